@@ -12,7 +12,7 @@ namespace {
 // 1: always escaped; 2: escaped after 40h or C0h (the "@ CR" of old modems).
 constexpr std::array<std::uint8_t, 256> MakeEscapeTable() {
   std::array<std::uint8_t, 256> t{};
-  for (std::uint8_t b : {0x10, 0x11, 0x13, 0x18, 0x90, 0x91, 0x93}) t[b] = 1;
+  for (int b : {0x10, 0x11, 0x13, 0x18, 0x90, 0x91, 0x93}) t[static_cast<std::size_t>(b)] = 1;
   t[0x0D] = 2;
   t[0x8D] = 2;
   return t;
@@ -325,7 +325,7 @@ int Wire::ReceiveHeader() {
   // speed, then the reader gives up.
   int garbage = static_cast<int>(std::max(1u, line_.ConnectSpeed()));
   int cans = 5;
-  enum class Step { kStart, kCan, kSplat };
+  enum class Step { kStart, kAfterCan, kSplat };
   Step step = Step::kStart;
   int c = 0;
   for (;;) {
@@ -340,12 +340,12 @@ int Wire::ReceiveHeader() {
         }
         if (c == kTimeout || c == kAborted) return c;
         if (c == kCan) {
-          step = Step::kCan;
+          step = Step::kAfterCan;
           continue;
         }
         countGarbage = true;
         break;
-      case Step::kCan:
+      case Step::kAfterCan:
         if (--cans <= 0) return ZCAN;
         c = ReadPlain(21);
         if (c == kTimeout) {
@@ -387,7 +387,7 @@ int Wire::ReceiveHeader() {
         } else if (c == kZhex) {
           r = ReceiveHexHeader();
         } else if (c == kCan) {
-          step = Step::kCan;
+          step = Step::kAfterCan;
           continue;
         } else if (c == kTimeout || c == kAborted) {
           return c;
@@ -504,7 +504,7 @@ int Wire::ReceiveSubpacket(std::uint8_t* buf, std::size_t max, std::size_t* len)
     }
     break;
   }
-  if (c & kGotOr) {
+  if (c > 0xFF) {
     const auto end = static_cast<std::uint8_t>(c & 0xFF);
     const int crcBytes = rxCrc32 ? 4 : 2;
     std::uint8_t crcIn[4];
@@ -550,9 +550,9 @@ void Wire::CancelSequence() {
   line_.PortFlowControl(kFlowRtsCts);
   for (int round = 0; round < 2 && Carrier(); ++round) {
     if (round == 1) Delay(5);
-    for (std::uint8_t b : {kCan, std::uint8_t{0x08}}) {
+    for (std::uint8_t sent : {kCan, std::uint8_t{0x08}}) {
       for (int i = 0; i < 10; ++i) {
-        line_.PortSendByte(b);
+        line_.PortSendByte(sent);
         Delay(1);
       }
     }
