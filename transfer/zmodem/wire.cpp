@@ -19,10 +19,19 @@ constexpr std::array<std::uint8_t, 256> MakeEscapeTable() {
 }
 constexpr auto kEscape = MakeEscapeTable();
 
+// The same for a peer that asks for every control character escaped.
+constexpr std::array<std::uint8_t, 256> MakeControlEscapeTable() {
+  std::array<std::uint8_t, 256> t = MakeEscapeTable();
+  for (std::size_t b = 0; b < 256; ++b)
+    if ((b & 0x60) == 0) t[b] = 1;
+  return t;
+}
+constexpr auto kEscapeCtl = MakeControlEscapeTable();
+
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-bool NeedsEscape(std::uint8_t b, std::uint8_t last) {
-  const std::uint8_t e = kEscape[b];
+bool NeedsEscape(const std::array<std::uint8_t, 256>& table, std::uint8_t b, std::uint8_t last) {
+  const std::uint8_t e = table[b];
   return e == 1 || (e == 2 && (last & 0x7F) == 0x40);
 }
 
@@ -45,7 +54,7 @@ std::uint32_t GetPosition(const std::uint8_t hdr[4]) {
 // ---- Encoder -----------------------------------------------------------------
 
 void Encoder::Escaped(std::uint8_t b, std::string& out) {
-  if (NeedsEscape(b, last_)) {
+  if (NeedsEscape(escapeControls ? kEscapeCtl : kEscape, b, last_)) {
     out.push_back(static_cast<char>(kZdle));
     b ^= 0x40;
   }
@@ -62,10 +71,11 @@ void Encoder::EscapedBlock(const std::uint8_t* data, std::size_t n, std::string&
 }
 
 std::uint8_t* Encoder::EscapeInto(const std::uint8_t* data, std::size_t n, std::uint8_t* dst) {
+  const auto& table = escapeControls ? kEscapeCtl : kEscape;
   std::uint8_t last = last_;
   for (std::size_t i = 0; i < n; ++i) {
     std::uint8_t b = data[i];
-    if (kEscape[b] != 0 && NeedsEscape(b, last)) {
+    if (table[b] != 0 && NeedsEscape(table, b, last)) {
       *dst++ = kZdle;
       b ^= 0x40;
     }
@@ -279,6 +289,14 @@ bool Wire::WaitInput(unsigned tenths) {
     if (!Carrier() || ConsoleCancelled() || deadline.Expired()) return false;
     line_.PortWaitInput(Deadline::Earlier(deadline, Deadline::AtMs(TimerNowMs() + 500)));
   }
+}
+
+bool Wire::InputWaiting() {
+  if (ipos_ < iend_) return true;
+  const std::size_t n = line_.PortReadAvailable(ibuf_.data(), kInSize);
+  ipos_ = 0;
+  iend_ = n;
+  return n > 0;
 }
 
 void Wire::ClearInput() {
@@ -546,6 +564,7 @@ void Wire::FlowNormal() {
 }
 
 void Wire::CancelSequence() {
+  cancelSent_ = true;
   DropOutput();
   line_.PortFlowControl(kFlowRtsCts);
   for (int round = 0; round < 2 && Carrier(); ++round) {

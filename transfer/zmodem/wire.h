@@ -100,6 +100,8 @@ class Encoder {
   std::uint8_t* EscapeInto(const std::uint8_t* data, std::size_t n, std::uint8_t* dst);
   std::uint8_t lastSent() const { return last_; }
   void Reset() { last_ = 0; }
+  // Escape every control character (00h-1Fh, 80h-9Fh) as well.
+  bool escapeControls = false;
 
  private:
   std::uint8_t last_ = 0;
@@ -127,6 +129,7 @@ class Wire {
   // PortPurgeOutput and our own output buffer.
   void DropOutput();
   bool txCrc32 = false;  // binary headers and subpackets we send
+  void SetEscapeControls(bool on) { enc_.escapeControls = on; }
 
   // ---- receiving
   // The per-byte timeout of the current phase, in tenths (base + 4.0 s).
@@ -145,8 +148,12 @@ class Wire {
   int NextWaiting();
   // Waits up to `tenths` for any input: true when some came.
   bool WaitInput(unsigned tenths);
+  // True when input is waiting; nothing is taken.
+  bool InputWaiting();
   // Our input buffer and PortPurgeInput.
   void ClearInput();
+  // Only our input buffer.
+  void ClearInputBuffer() { ipos_ = iend_ = 0; }
   bool rxCrc32 = false;        // the last binary header's CRC kind
   std::uint8_t hdr[4] = {};    // data bytes of the last header
   std::uint32_t rxPos = 0;     // the same as a position
@@ -165,8 +172,13 @@ class Wire {
   bool ConsoleCancelled();
   // Same, at most every 50 ms (inner loops).
   bool ConsoleCancelledCheap();
-  void ClearCancelMark() { cancelMark_ = false; }
+  void ClearCancelMark() {
+    cancelMark_ = false;
+    cancelSent_ = false;
+  }
   bool carrierLost() const { return carrierLost_; }
+  // The cancel sequence went out since the last Clear; not sent twice.
+  bool cancelSent() const { return cancelSent_; }
   // Carrier was lost while the output buffer was written.
   bool writeAborted() const { return writeAborted_; }
   bool Carrier();
@@ -199,6 +211,7 @@ class Wire {
   bool cancelMark_ = false;
   bool carrierLost_ = false;
   bool writeAborted_ = false;
+  bool cancelSent_ = false;
   std::uint64_t nextConsoleMs_ = 0;
 };
 
