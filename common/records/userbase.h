@@ -15,6 +15,10 @@ inline constexpr const char* kExtUsersFile = "VUSERS.BBS";
 inline constexpr const char* kNameIndexFile = "NAMEIDX.BBS";
 inline constexpr const char* kLastReadFile = "LASTREAD.BBS";
 
+// Pointers between the files are 16-bit signed, so a user base links at
+// most this many users; programs refuse larger results before writing.
+inline constexpr int kMaxUsers = 32767;
+
 // USERS.BBS, 158 bytes.
 struct UserRecord : RecordBytes<158> {
   VNTX_FIELD_STR(Name, 0, 35)
