@@ -1,12 +1,10 @@
 #include "sorter/lineup.h"
 
-#include <sys/resource.h>
-
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <new>
 
 #include "platform/doserror.h"
+#include "platform/freememory.h"
 #include "platform/dospath.h"
 #include "sorter/config.h"
 #include "sorter/ordering.h"
@@ -69,7 +67,7 @@ void CriticalError(LineupScreen& s, const std::string& detail) {
 }
 
 struct SideFile {
-  std::optional<File>* slot;
+  BaseFile* slot;
   const char* name;
   const char* note;
   std::size_t recSize;  // 0: no record count to check
@@ -87,15 +85,16 @@ bool OpenSideFiles(UserBase& base, std::int64_t users, LineupScreen& s) {
   };
   bool allOpen = true;
   for (auto& side : sides) {
-    std::string path = JoinPath(base.dir, MatchNameInDir(base.dir, side.name));
-    auto f = File::TryOpen(path, OpenMode::kReadWrite);
+    std::string name = MatchNameInDir(base.dir, side.name);
+    auto f = File::TryOpen(JoinPath(base.dir, name), OpenMode::kReadWrite);
     bool usable = f.has_value();
     if (usable && side.recSize != 0 && static_cast<std::int64_t>(f->Size() / side.recSize) < users) {
       usable = false;
       f.reset();
     }
     if (usable) {
-      *side.slot = std::move(f);
+      side.slot->name = name;
+      side.slot->file = std::move(f);
       continue;
     }
     allOpen = false;
@@ -195,27 +194,6 @@ void ShowUsage(LineupScreen& s) {
   }
 }
 
-std::uint64_t AvailableMemory() {
-  std::uint64_t avail = 0;
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  std::uint64_t kb = 0;
-  std::string unit;
-  while (meminfo >> key >> kb) {
-    std::getline(meminfo, unit);
-    if (key == "MemAvailable:") {
-      avail = kb * 1024;
-      break;
-    }
-  }
-  if (avail == 0) avail = std::uint64_t{1} << 32;
-  for (int res : {RLIMIT_AS, RLIMIT_DATA}) {
-    rlimit lim{};
-    if (getrlimit(res, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) avail = std::min<std::uint64_t>(avail, lim.rlim_cur);
-  }
-  return avail;
-}
-
 int RunLineup(const RunSettings& run, LineupScreen& s) {
   s.Begin();
   Banner(s);
@@ -243,15 +221,19 @@ int RunLineup(const RunSettings& run, LineupScreen& s) {
 
   UserBase base;
   base.dir = run.systemDir;
-  std::string usersPath = JoinPath(base.dir, MatchNameInDir(base.dir, kUsersFile));
+  // A run cut short earlier is finished or undone before anything is read.
+  RecoveryResult recovered = RecoverUserBase(base.dir);
+  if (recovered != RecoveryResult::kClean) MessageLine(s, RecoveryNote(recovered));
+
+  base.users.name = MatchNameInDir(base.dir, kUsersFile);
   int err = 0;
-  base.users = File::TryOpen(usersPath, OpenMode::kReadWrite, &err);
+  base.users.file = File::TryOpen(JoinPath(base.dir, base.users.name), OpenMode::kReadWrite, &err);
   if (!base.users) {
     int lvl = UsersOpenFailure(err, base.dir + kUsersFile, s);
     s.End();
     return lvl;
   }
-  const auto count = static_cast<std::int64_t>(base.users->Size() / UserRecord::kSize);
+  const auto count = static_cast<std::int64_t>(base.users.file->Size() / UserRecord::kSize);
   if (count > kMaxUsers) {
     CriticalError(s, "  Too many users (" + std::to_string(count) + ") to sort, at most " +
                          std::to_string(kMaxUsers) + "! Nothing was changed.");
@@ -270,28 +252,42 @@ int RunLineup(const RunSettings& run, LineupScreen& s) {
   }
 
   MessageLine(s, "Loading the whole user base (" + std::to_string(count) + " users) to memory.");
-  std::uint64_t freeMem = run.freeMemory ? run.freeMemory() : AvailableMemory();
+  const auto freeMem = static_cast<std::uint64_t>(std::max<std::int64_t>(LargestFreeBlock(), 0));
   if (freeMem / UserRecord::kSize < static_cast<std::uint64_t>(count)) {
     CriticalError(s, "  Not enough memory (" + std::to_string(freeMem / 1024) + "KB) to sort users!");
     s.End();
     return level::kNoMemory;
   }
-  std::vector<UserRecord> recs = LoadUsers(*base.users, count, s);
+  std::vector<UserRecord> recs = LoadUsers(*base.users.file, count, s);
 
   MessageLine(s, "Sorting user base in memory.");
   Order order = ComputeOrder(recs, spec.terms, cfg.sysops);
 
+  UserBaseTxn txn(base.dir);
   SaveOptions opt;
-  // The record copies are given back before this test.
-  std::uint64_t freeForLastRead = (run.freeMemory ? run.freeMemory() : AvailableMemory()) +
-                                  static_cast<std::uint64_t>(count) * UserRecord::kSize;
-  opt.slowLastRead = freeForLastRead / LastReadRecord::kSize <= static_cast<std::uint64_t>(count);
-  std::unique_ptr<BaseWriter> writer =
-      run.makeWriter ? run.makeWriter(base) : std::make_unique<DirectWriter>(base);
-  SaveOrder(base, recs, order, opt, *writer, s);
-  if (run.finishWriter) run.finishWriter(*writer);
+  // The LASTREAD step runs after the record copies were given back, so the
+  // whole budget is there for it.
+  opt.slowLastRead = freeMem / LastReadRecord::kSize <= static_cast<std::uint64_t>(count);
+  StageOrder(base, recs, order, opt, txn, s);
+  txn.Commit();
   s.End();
   return level::kSaved;
+}
+
+int RunLineupReportingErrors(const RunSettings& run, LineupScreen& screen) {
+  try {
+    return RunLineup(run, screen);
+  } catch (const DosError& e) {
+    screen.FreshLine();
+    TextLine(screen, DosErrorText(e.code()));
+    screen.End();
+    throw;
+  } catch (const std::bad_alloc&) {
+    screen.FreshLine();
+    TextLine(screen, "Heap overflow");
+    screen.End();
+    throw DosError(dos::kNotEnoughMemory, "LINEUP", "heap overflow");
+  }
 }
 
 }  // namespace vntx::lineup

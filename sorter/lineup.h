@@ -33,21 +33,15 @@ struct RunSettings {
   std::vector<std::string> args;
   std::string systemDir;                   // host path ending in "/"
   std::optional<std::string> configText;   // LINEUP.CFG, when one was found
-  // Bytes the program may still allocate.
-  std::function<std::uint64_t()> freeMemory;
-  // How the saving writes reach the files; DirectWriter when empty.
-  std::function<std::unique_ptr<BaseWriter>(UserBase&)> makeWriter;
-  // Called once all writes were handed over, before the files are closed.
-  std::function<void(BaseWriter&)> finishWriter;
 };
 
 int RunLineup(const RunSettings& run, LineupScreen& screen);
 
+// RunLineup for a program's main: a runtime error is first named in words
+// on the screen ("File not found"), then passed on for the report.
+int RunLineupReportingErrors(const RunSettings& run, LineupScreen& screen);
+
 // The usage text, after the banner.
 void ShowUsage(LineupScreen& screen);
-
-// What this process may still allocate: the kernel's estimate of available
-// memory, bounded by the address-space and data limits.
-std::uint64_t AvailableMemory();
 
 }  // namespace vntx::lineup

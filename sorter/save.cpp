@@ -1,36 +1,14 @@
 #include "sorter/save.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vntx::lineup {
 namespace {
 
-// Hands runs of neighbouring records to the writer as one write, so that a
-// base in which nearly everyone moves costs a few large writes.
-class RunWriter {
- public:
-  RunWriter(BaseWriter& out, BaseFile file, std::size_t recSize) : out_(out), file_(file), size_(recSize) {}
-  ~RunWriter() = default;
-  void Put(std::int64_t position, const std::uint8_t* rec) {
-    if (!buf_.empty() && (position != next_ || buf_.size() >= kMaxRun)) Flush();
-    if (buf_.empty()) start_ = position;
-    buf_.insert(buf_.end(), rec, rec + size_);
-    next_ = position + 1;
-  }
-  void Flush() {
-    if (buf_.empty()) return;
-    out_.Write(file_, static_cast<std::uint64_t>(start_) * size_, buf_.data(), buf_.size());
-    buf_.clear();
-  }
-
- private:
-  static constexpr std::size_t kMaxRun = 1 << 20;
-  BaseWriter& out_;
-  BaseFile file_;
-  std::size_t size_;
-  std::vector<std::uint8_t> buf_;
-  std::int64_t start_ = 0, next_ = 0;
-};
+// Checkpoints for the interruption tests every so many records, beside the
+// ones the transaction passes itself.
+constexpr std::int64_t kCheckpointEvery = 64;
 
 void Step(LineupScreen& s, std::string_view name) {
   s.Write("  ", attr::kLightGrey);
@@ -40,97 +18,128 @@ void Step(LineupScreen& s, std::string_view name) {
   s.EndLine();
 }
 
-void SaveUsers(std::span<const UserRecord> recs, const Order& order, BaseWriter& out, LineupScreen& screen) {
+bool AnyMoved(const Order& order) {
+  for (std::size_t p = 0; p < order.size(); ++p)
+    if (order[p] != static_cast<std::int32_t>(p)) return true;
+  return false;
+}
+
+// Whatever lies behind the first n records (more records than users, a
+// broken last record) stays as it is.
+void CopyTail(StagedFile& out, const File& src, std::uint64_t from) {
+  std::uint64_t size = src.Size();
+  if (size > from) out.CopyFrom(src, from, size - from);
+}
+
+void StageUsers(UserBase& base, std::span<const UserRecord> recs, const Order& order, UserBaseTxn& txn,
+                LineupScreen& screen) {
   Step(screen, "USERS.BBS");
   const auto n = static_cast<std::int64_t>(order.size());
   ProgressBar bar(screen, n);
-  RunWriter w(out, BaseFile::kUsers, UserRecord::kSize);
+  StagedFile& out = txn.Stage(base.users.name);
   for (std::int64_t p = 0; p < n; ++p) {
-    if (order[p] != p) w.Put(p, recs[order[p]].raw.data());
+    out.WriteRecord(recs[order[p]]);
+    if (p % kCheckpointEvery == 0) TxnCheckpoint();
     bar.Update(p + 1);
   }
-  w.Flush();
+  CopyTail(out, *base.users.file, static_cast<std::uint64_t>(n) * UserRecord::kSize);
 }
 
-void SaveBackPointers(UserBase& base, std::span<const UserRecord> recs, const Order& order, BaseWriter& out,
-                      LineupScreen& screen) {
+// Only UserPointer of the extended records that belong to moved users
+// changes; everything else is copied as it is.
+void StageBackPointers(UserBase& base, std::span<const UserRecord> recs, const Order& order, UserBaseTxn& txn,
+                       LineupScreen& screen) {
   Step(screen, "VUSERS.BBS");
-  const auto extCount = static_cast<std::int64_t>(base.extUsers->Size() / UserExtRecord::kSize);
+  const File& src = *base.extUsers.file;
+  const auto extCount = static_cast<std::int64_t>(src.Size() / UserExtRecord::kSize);
   const auto n = static_cast<std::int64_t>(order.size());
-  ProgressBar bar(screen, n);
+  // The new pointer of each extended record that gets one; a later position
+  // wins where two users point to the same record.
+  std::vector<std::int32_t> newPointer(static_cast<std::size_t>(extCount), -1);
+  bool any = false;
   for (std::int64_t p = 0; p < n; ++p) {
-    if (order[p] != p) {
-      std::int16_t ext = recs[order[p]].ExtPointer();
-      if (ext >= 0 && ext < extCount) {
-        std::uint8_t ptr[2];
-        PutU16(ptr, static_cast<std::uint16_t>(p));
-        out.Write(BaseFile::kExtUsers, static_cast<std::uint64_t>(ext) * UserExtRecord::kSize + 172, ptr, 2);
-      }
+    if (order[p] == p) continue;
+    std::int16_t ext = recs[order[p]].ExtPointer();
+    if (ext >= 0 && ext < extCount) {
+      newPointer[static_cast<std::size_t>(ext)] = static_cast<std::int32_t>(p);
+      any = true;
     }
-    bar.Update(p + 1);
   }
+  ProgressBar bar(screen, extCount);
+  if (!any) {
+    bar.Update(extCount);
+    return;
+  }
+  StagedFile& out = txn.Stage(base.extUsers.name);
+  constexpr std::int64_t kBlock = 512;
+  std::vector<std::uint8_t> buf;
+  for (std::int64_t e = 0; e < extCount; e += kBlock) {
+    std::int64_t len = std::min(kBlock, extCount - e);
+    buf.resize(static_cast<std::size_t>(len) * UserExtRecord::kSize);
+    src.ReadAt(static_cast<std::uint64_t>(e) * UserExtRecord::kSize, buf.data(), buf.size());
+    for (std::int64_t i = 0; i < len; ++i) {
+      std::int32_t ptr = newPointer[static_cast<std::size_t>(e + i)];
+      if (ptr >= 0) PutU16(&buf[static_cast<std::size_t>(i) * UserExtRecord::kSize + 172], static_cast<std::uint16_t>(ptr));
+    }
+    out.Write(buf.data(), buf.size());
+    TxnCheckpoint();
+    bar.Update(e + len);
+  }
+  CopyTail(out, src, static_cast<std::uint64_t>(extCount) * UserExtRecord::kSize);
 }
 
-// Reads the records of every position that moves, then writes each moved
-// position with the record of the user now there.
-void PermuteInMemory(File& file, BaseFile which, std::size_t recSize, const Order& order, BaseWriter& out,
-                     LineupScreen& screen) {
+// All records of moved positions are read into memory (the first half of
+// the bar), then the new file is written in the new order (the second).
+void StagePermutationInMemory(BaseFile& file, std::size_t recSize, const Order& order, UserBaseTxn& txn,
+                              LineupScreen& screen) {
   const auto n = static_cast<std::int64_t>(order.size());
+  const File& src = *file.file;
   ProgressBar bar(screen, 2 * n);
   std::vector<std::uint8_t> old(static_cast<std::size_t>(n) * recSize);
-  // Moved records are read in large blocks; records that stay in place but
-  // share a block are read along, never written.
+  std::vector<bool> have(static_cast<std::size_t>(n), false);
+  // Moved records are read in large blocks.
   constexpr std::int64_t kBlock = 2048;
   for (std::int64_t p = 0; p < n; p += kBlock) {
     std::int64_t len = std::min(kBlock, n - p);
     bool anyMoved = false;
     for (std::int64_t q = p; q < p + len && !anyMoved; ++q) anyMoved = order[q] != q;
-    // A position whose record moves elsewhere is a source of some other
-    // position; so "moved" reads are exactly the blocks with moved records.
-    if (anyMoved)
-      file.ReadAt(static_cast<std::uint64_t>(p) * recSize, &old[static_cast<std::size_t>(p) * recSize],
-                  static_cast<std::size_t>(len) * recSize);
+    if (anyMoved) {
+      src.ReadAt(static_cast<std::uint64_t>(p) * recSize, &old[static_cast<std::size_t>(p) * recSize],
+                 static_cast<std::size_t>(len) * recSize);
+      std::fill(have.begin() + p, have.begin() + p + len, true);
+    }
     bar.Update(p + len);
   }
-  RunWriter w(out, which, recSize);
+  StagedFile& out = txn.Stage(file.name);
+  std::vector<std::uint8_t> rec(recSize);
   for (std::int64_t p = 0; p < n; ++p) {
-    if (order[p] != p) w.Put(p, &old[static_cast<std::size_t>(order[p]) * recSize]);
+    auto from = static_cast<std::size_t>(order[p]);
+    if (have[from]) {
+      out.Write(&old[from * recSize], recSize);
+    } else {
+      // A record that stays in place, in a block where nothing moved.
+      out.CopyFrom(src, static_cast<std::uint64_t>(p) * recSize, recSize);
+    }
+    if (p % kCheckpointEvery == 0) TxnCheckpoint();
     bar.Update(n + p + 1);
   }
-  w.Flush();
+  CopyTail(out, src, static_cast<std::uint64_t>(n) * recSize);
 }
 
-// In place with two record buffers: each cycle of the permutation is
-// followed from its first old position, carrying one record while the one
-// it displaces is read.
-void PermuteByCycles(File& file, const Order& order, BaseWriter& out, LineupScreen& screen) {
+// With little memory: one record at a time, read from its old position as
+// it is written to its new one.
+void StagePermutationByRecord(BaseFile& file, std::size_t recSize, const Order& order, UserBaseTxn& txn,
+                              LineupScreen& screen) {
   const auto n = static_cast<std::int64_t>(order.size());
-  const auto newPos = NewPositions(order);
-  std::vector<bool> done(static_cast<std::size_t>(n), false);
-  LastReadRecord carried, displaced;
+  const File& src = *file.file;
   ProgressBar bar(screen, n);
-  std::int64_t finished = 0;
-  auto offset = [](std::int64_t p) { return static_cast<std::uint64_t>(p) * LastReadRecord::kSize; };
-  for (std::int64_t start = 0; start < n; ++start) {
-    if (done[start]) continue;
-    done[start] = true;
-    ++finished;
-    if (newPos[start] == start) {
-      bar.Update(finished);
-      continue;
-    }
-    file.ReadAt(offset(start), carried.raw.data(), LastReadRecord::kSize);
-    for (std::int64_t target = newPos[start];; target = newPos[target]) {
-      if (target != start) file.ReadAt(offset(target), displaced.raw.data(), LastReadRecord::kSize);
-      out.Write(BaseFile::kLastRead, offset(target), carried.raw.data(), LastReadRecord::kSize);
-      if (target == start) break;
-      done[target] = true;
-      ++finished;
-      carried = displaced;
-    }
-    bar.Update(finished);
+  StagedFile& out = txn.Stage(file.name);
+  for (std::int64_t p = 0; p < n; ++p) {
+    out.CopyFrom(src, static_cast<std::uint64_t>(order[p]) * recSize, recSize);
+    if (p % kCheckpointEvery == 0) TxnCheckpoint();
+    bar.Update(p + 1);
   }
-  bar.Update(n);
+  CopyTail(out, src, static_cast<std::uint64_t>(n) * recSize);
 }
 
 }  // namespace
@@ -141,32 +150,35 @@ std::vector<std::int32_t> NewPositions(const Order& order) {
   return pos;
 }
 
-void SaveOrder(UserBase& base, std::span<const UserRecord> recs, const Order& order, const SaveOptions& opt,
-               BaseWriter& out, LineupScreen& screen) {
+void StageOrder(UserBase& base, std::span<const UserRecord> recs, const Order& order, const SaveOptions& opt,
+                UserBaseTxn& txn, LineupScreen& screen) {
   MessageLine(screen, "Saving user base information - DO NOT INTERRUPT!");
-  SaveUsers(recs, order, out, screen);
-  if (base.extUsers) SaveBackPointers(base, recs, order, out, screen);
+  const bool moved = AnyMoved(order);
+  const auto n = static_cast<std::int64_t>(order.size());
+  auto unchanged = [&](std::string_view step) {
+    Step(screen, step);
+    ProgressBar(screen, n).Update(n);
+  };
+  if (moved) StageUsers(base, recs, order, txn, screen);
+  else unchanged("USERS.BBS");
+  if (base.extUsers) StageBackPointers(base, recs, order, txn, screen);
   if (base.lastRead) {
-    if (opt.slowLastRead) {
+    if (!moved) {
+      unchanged(opt.slowLastRead ? "LASTREAD.BBS (Slow)" : "LASTREAD.BBS");
+    } else if (opt.slowLastRead) {
       Step(screen, "LASTREAD.BBS (Slow)");
-      PermuteByCycles(*base.lastRead, order, out, screen);
+      StagePermutationByRecord(base.lastRead, LastReadRecord::kSize, order, txn, screen);
     } else {
       Step(screen, "LASTREAD.BBS");
-      PermuteInMemory(*base.lastRead, BaseFile::kLastRead, LastReadRecord::kSize, order, out, screen);
+      StagePermutationInMemory(base.lastRead, LastReadRecord::kSize, order, txn, screen);
     }
   }
   if (base.nameIndex) {
-    Step(screen, "NAMEIDX.BBS");
-    PermuteInMemory(*base.nameIndex, BaseFile::kNameIndex, NameIndexEntry::kSize, order, out, screen);
-  }
-}
-
-void DirectWriter::Write(BaseFile file, std::uint64_t offset, const void* data, std::size_t len) {
-  switch (file) {
-    case BaseFile::kUsers: base_.users->WriteAt(offset, data, len); break;
-    case BaseFile::kExtUsers: base_.extUsers->WriteAt(offset, data, len); break;
-    case BaseFile::kNameIndex: base_.nameIndex->WriteAt(offset, data, len); break;
-    case BaseFile::kLastRead: base_.lastRead->WriteAt(offset, data, len); break;
+    if (!moved) unchanged("NAMEIDX.BBS");
+    else {
+      Step(screen, "NAMEIDX.BBS");
+      StagePermutationInMemory(base.nameIndex, NameIndexEntry::kSize, order, txn, screen);
+    }
   }
 }
 

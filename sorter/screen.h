@@ -39,6 +39,8 @@ class LineupScreen {
   virtual void Write(std::string_view text, std::uint8_t attr) = 0;
   // Ends the current line.
   virtual void EndLine() = 0;
+  // Ends the current line only when something stands on it.
+  virtual void FreshLine() = 0;
   // Text at a 1-based column of the current line; the cursor stays.
   virtual void WriteAtColumn(int column, std::string_view text, std::uint8_t attr) = 0;
   // Blanks the current line and puts the cursor at its start.
