@@ -1,0 +1,6 @@
+vntx_test(terminal_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/cp437_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screen_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lineout_test.cpp
+  LIBS vntx_platform)
