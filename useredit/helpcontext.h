@@ -24,8 +24,8 @@ inline constexpr int kTrashcan = 61;
 inline constexpr int kVip = 64;
 inline constexpr int kExtRecord = 68;
 inline constexpr int kUserList = 69;
-// Attribute marks: field n (1..14) of the attribute editor on screen 1 is
-// kMarkBase + n; fields 12..14 of screen 2 are kMarkBase + 15..17.
+// Attribute marks: field n (1..13) of the attribute editor on screen 1 is
+// kMarkBase + n; fields 12..14 of screen 2 are kMarkBase + 14..16.
 inline constexpr int kMarkBase = 70;
 inline constexpr int kSysCalls = 90;
 inline constexpr int kSysLastCaller = 91;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "platform/cp437.h"
 #include "platform/dospath.h"
 #include "platform/fileio.h"
 #include "records/config.h"
@@ -36,6 +37,8 @@ std::string ParseNewUserPassword(const std::string& text) {
     if (eq == std::string::npos) continue;
     if (Lower(Trim(t.substr(0, eq))) == "newuserpassword") value = Trim(t.substr(eq + 1));
   }
+  // The file is written in the sysop's (UTF-8) editor; records hold CP437.
+  value = Utf8ToCp437(value);
   if (value.size() > 15) value.resize(15);
   return value;
 }

@@ -5,7 +5,7 @@
 #include "platform/doserror.h"
 #include "platform/dospath.h"
 #include "platform/fileio.h"
-#include "textcase.h"
+#include "console/textutil.h"
 
 namespace vntx::useredit {
 

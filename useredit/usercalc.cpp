@@ -25,12 +25,6 @@ std::string AgeText(int age) {
   return buf;
 }
 
-std::int64_t DaysLeft(std::string_view date, const DateTime& today) {
-  DateParts d = ParseDateText(date);
-  std::int64_t n = DayNumber(WindowedYear(d.yy), d.month, d.day) - DayNumber(today.year, today.month, today.day);
-  return n > 0 ? n : 0;
-}
-
 std::string DaysLeftText(std::int64_t days) {
   if (days >= 10000) return "????";
   char buf[16];

@@ -23,11 +23,8 @@ int AgeFromBirthday(std::string_view birthday, const DateTime& today);
 // "???" for an unknown age, else the age right-aligned in three columns.
 std::string AgeText(int age);
 
-// Days from today to a "mm-dd-yy" date, 0 when the date is today or past.
-// Years 00-80 are 2000-2080, 81-99 are 1981-1999.
-std::int64_t DaysLeft(std::string_view date, const DateTime& today);
-
-// Right-aligned in four columns, "????" from 10000 days on.
+// Days left until an expiration date (DaysFromToday of the console units),
+// right-aligned in four columns, "????" from 10000 days on.
 std::string DaysLeftText(std::int64_t days);
 
 // The stored form of a typed password: the first character upper-cased

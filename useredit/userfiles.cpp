@@ -7,7 +7,7 @@
 #include "platform/doserror.h"
 #include "platform/dospath.h"
 #include "records/namekey.h"
-#include "textcase.h"
+#include "console/textutil.h"
 
 namespace vntx::useredit {
 namespace {
@@ -224,9 +224,9 @@ void MergeExt(UserExtRecord& fresh, const UserExtRecord& original, const UserExt
 
 NameIndexEntry EditorIndexEntry(const LoadedUser& user) {
   NameIndexEntry e;
-  std::uint32_t nameKey = NameKey(UpperNational(user.main.Name()));
+  std::uint32_t nameKey = NameKey(vntx::UpperNational(user.main.Name()));
   e.SetNameKey(nameKey);
-  e.SetAliasKey(user.hasExt ? NameKey(UpperNational(user.ext.Alias())) : nameKey);
+  e.SetAliasKey(user.hasExt ? NameKey(vntx::UpperNational(user.ext.Alias())) : nameKey);
   e.SetU8(8, 0);
   return e;
 }

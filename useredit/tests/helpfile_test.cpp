@@ -59,7 +59,7 @@ TEST(HelpFile, ShippedFileCoversEveryContext) {
                                help::kExtRecord,    help::kUserList, help::kSysCalls,   help::kSysLastCaller};
   for (int n = help::kFieldFirst; n <= help::kFieldLast; ++n) contexts.push_back(n);
   for (int n = 0; n < 4; ++n) contexts.push_back(help::kFlagSetBase + n);
-  for (int n = 1; n <= 17; ++n) contexts.push_back(help::kMarkBase + n);
+  for (int n = 1; n <= 16; ++n) contexts.push_back(help::kMarkBase + n);
   for (int c : contexts) {
     ASSERT_TRUE(r.help.topics.count(c)) << "no topic " << c;
     EXPECT_FALSE(r.help.topics[c].lines.empty()) << c;

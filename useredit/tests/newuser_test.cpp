@@ -165,3 +165,35 @@ TEST(Settings, ReadFromConfigFiles) {
 
 }  // namespace
 }  // namespace vntx::useredit
+
+#include "systeminfo.h"
+
+namespace vntx::useredit {
+namespace {
+
+TEST(Settings, PasswordTypedInUtf8IsStoredInCp437) {
+  EXPECT_EQ(ParseNewUserPassword("NewUserPassword = p\xC3\xA4iv\xC3\xA4\n"), "p\x84iv\x84");
+}
+
+TEST(SystemInfo, MissingShortAndSaved) {
+  TempDir d;
+  EXPECT_EQ(LoadSysInfo(d.path()).TotalCalls(), 0);
+  d.Write("SYSINFO.BBS", std::string(100, '\x01'));
+  EXPECT_EQ(LoadSysInfo(d.path()).TotalCalls(), 0);
+  std::string rec(168, '\0');
+  rec[0] = 5;
+  rec[100] = 'R';  // reserved bytes go back as they were
+  d.Write("SYSINFO.BBS", rec + "tail");
+  EXPECT_EQ(LoadSysInfo(d.path()).TotalCalls(), 5);
+  SaveSysInfo(d.path(), 999999999, "Ari Malli");
+  std::string saved = d.Read("SYSINFO.BBS");
+  ASSERT_EQ(saved.size(), 168u);
+  EXPECT_EQ(saved[100], 'R');
+  auto r = LoadSysInfo(d.path());
+  EXPECT_EQ(r.TotalCalls(), 999999999);
+  EXPECT_EQ(r.LastCaller(), "Ari Malli");
+  EXPECT_EQ(LoadMsgInfo(d.path()).TotalMsgs(), 0);
+}
+
+}  // namespace
+}  // namespace vntx::useredit

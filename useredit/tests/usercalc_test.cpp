@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/textutil.h"
+
 namespace vntx::useredit {
 namespace {
 
@@ -44,15 +46,13 @@ TEST(Age, Text) {
 }
 
 TEST(DaysLeft, CountsForwardOnly) {
-  const DateTime today = Day(2026, 12, 16);
-  EXPECT_EQ(DaysLeft("12-17-26", today), 1);
-  EXPECT_EQ(DaysLeft("12-16-26", today), 0);
-  EXPECT_EQ(DaysLeft("01-01-99", today), 0);  // 1999, long past
-  EXPECT_EQ(DaysLeft("12-16-27", today), 365);
-  EXPECT_EQ(DaysLeft("", today), 0);
+  SetNowForTests(Day(2026, 12, 16));
+  EXPECT_EQ(DaysFromToday("12-17-26"), 1);
+  EXPECT_EQ(DaysFromToday("01-01-99"), 0);  // 1999, long past
   EXPECT_EQ(DaysLeftText(365), " 365");
   EXPECT_EQ(DaysLeftText(9999), "9999");
-  EXPECT_EQ(DaysLeftText(DaysLeft("12-16-80", today)), "????");
+  EXPECT_EQ(DaysLeftText(DaysFromToday("12-16-80")), "????");
+  SetNowForTests(std::nullopt);
 }
 
 TEST(Password, FirstUpperRestLower) {
