@@ -44,6 +44,9 @@ bool Exits(KeyCode k) {
 }  // namespace
 
 void SetHelpProc(std::function<void()> help) { gHelp = std::move(help); }
+void CallHelpProc() {
+  if (gHelp) gHelp();
+}
 
 void SetIdleProc(std::function<void()> idle) {
   if (gIdleHook) RemoveIdleHook(*gIdleHook);

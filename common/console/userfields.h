@@ -40,6 +40,8 @@ inline bool Masked = false;
 inline std::uint16_t FieldExit = 0;
 
 void SetHelpProc(std::function<void()> help);
+// Calls the installed help procedure (ListBox's F1).
+void CallHelpProc();
 // The idle procedure runs while a key is awaited (at least once a second).
 void SetIdleProc(std::function<void()> idle);
 
