@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <limits>
 
 #include "nlindex/nodeindex.h"
@@ -74,7 +75,9 @@ File OpenForAppend(const std::string& path) {
 struct Position {
   int zone = 0, region = 0, net = 0;
   void Show(std::ostream& out) const {
-    out << "    Zone : " << zone << "   Region : " << region << "   Net : " << net << "          \r";
+    char line[96];
+    int len = std::snprintf(line, sizeof line, "    Zone : %d   Region : %d   Net : %d          \r", zone, region, net);
+    out.write(line, len);
   }
 };
 

@@ -5,7 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/doserror.h"
 
@@ -13,6 +18,7 @@ namespace vntx::nl {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr char kEndOfText = 0x1A;
 
 bool PrefixNoCase(std::string_view line, std::string_view word) {
   if (line.size() < word.size()) return false;
@@ -56,16 +62,61 @@ std::int16_t SecondFieldNumber(std::string_view line) {
 
 namespace {
 
+bool StartsKindLine(char c) {
+  c = static_cast<char>(c & ~0x20);
+  return c == 'Z' || c == 'R' || c == 'H';
+}
+
 // Looks at one line (without its LF) that starts at `offset`.
 bool HandleLine(std::string_view line, std::uint64_t offset, const std::function<bool(const KindLine&)>& onLine) {
-  if (line.empty()) return true;
-  char c = static_cast<char>(line[0] & ~0x20);
-  if (c != 'Z' && c != 'R' && c != 'H') return true;
   if (line.size() > kMaxLineLength) line = line.substr(0, kMaxLineLength);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   auto kind = ClassifyLine(line);
   if (!kind) return true;
   return onLine(KindLine{*kind, SecondFieldNumber(line), offset});
+}
+
+// The first line start in [p, end) that follows a LF in [p, end) and
+// begins with Z, R or H in either case, or the first Ctrl-Z, whichever
+// comes first; nullptr when there is neither. Kind lines are a few in a
+// hundred, so the search runs over whole blocks of bytes and stops only
+// where a LF is followed by such a letter.
+const char* NextCandidate(const char* p, const char* end) {
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i eof = _mm_set1_epi8(kEndOfText);
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  const __m128i z = _mm_set1_epi8('z'), r = _mm_set1_epi8('r'), h = _mm_set1_epi8('h');
+  while (end - p > 16) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i next = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), caseBit);
+    __m128i letter = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, z), _mm_cmpeq_epi8(next, r)), _mm_cmpeq_epi8(next, h));
+    // Bit j: a kind line starts at p + j + 1 (low half), Ctrl-Z at p + j
+    // (high half, shifted so that one count finds the earlier).
+    unsigned line = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, lf), letter)));
+    unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, eof)));
+    if ((line | stop) != 0) {
+      unsigned atLine = line ? static_cast<unsigned>(__builtin_ctz(line)) + 1 : 99;
+      unsigned atStop = stop ? static_cast<unsigned>(__builtin_ctz(stop)) : 99;
+      return p + std::min(atLine, atStop);
+    }
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == kEndOfText) return p;
+    if (*p == '\n' && p + 1 < end && StartsKindLine(p[1])) return p + 1;
+  }
+  return nullptr;
+}
+
+// The end of the line at p within [p, end): its LF, or a Ctrl-Z before
+// it, or nullptr when the line runs on past end.
+const char* LineEnd(const char* p, const char* end) {
+  const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+  const char* stop = nl ? nl : end;
+  if (const void* z = std::memchr(p, kEndOfText, static_cast<std::size_t>(stop - p))) return static_cast<const char*>(z);
+  return nl;
 }
 
 }  // namespace
@@ -74,47 +125,61 @@ void ScanNodelist(int fd, const std::string& name, const std::function<bool(cons
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-  std::vector<char> buffer(kBufferSize);
-  std::string carry;  // the start of a line that runs past the buffer
+  std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+  std::string carry;  // the start of a kind line that runs past the buffer
   bool carrying = false;
-  std::uint64_t base = 0;       // file offset of buffer[0]
-  std::uint64_t lineStart = 0;  // file offset of the current line
-  bool endOfText = false;
-  while (!endOfText) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+  std::uint64_t carryStart = 0;
+  bool atLineStart = true;  // the next chunk begins a line
+  std::uint64_t base = 0;   // file offset of buffer[0]
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.get(), kBufferSize);
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(name);
     }
     if (n == 0) break;
-    const char* begin = buffer.data();
+    const char* begin = buffer.get();
     const char* end = begin + n;
-    if (const void* z = std::memchr(begin, 0x1A, static_cast<std::size_t>(n))) {
-      end = static_cast<const char*>(z);
-      endOfText = true;
-    }
     const char* p = begin;
-    while (p < end) {
-      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-      const char* stop = nl ? nl : end;
-      if (carrying || !nl) {
-        std::size_t room = kMaxLineLength + 1 - std::min(carry.size(), kMaxLineLength + 1);
-        carry.append(p, std::min(room, static_cast<std::size_t>(stop - p)));
-        carrying = true;
-        if (!nl) break;
-        bool go = HandleLine(carry, lineStart, onLine);
-        carry.clear();
-        carrying = false;
-        if (!go) return;
-      } else if (!HandleLine(std::string_view(p, static_cast<std::size_t>(nl - p)), lineStart, onLine)) {
-        return;
+    if (carrying) {
+      const char* stop = LineEnd(p, end);
+      std::size_t room = kMaxLineLength + 1 - std::min(carry.size(), kMaxLineLength + 1);
+      carry.append(p, std::min(room, static_cast<std::size_t>((stop ? stop : end) - p)));
+      if (stop == nullptr) {
+        base += static_cast<std::uint64_t>(n);
+        continue;
       }
-      p = nl + 1;
-      lineStart = base + static_cast<std::uint64_t>(p - begin);
+      carrying = false;
+      if (!HandleLine(carry, carryStart, onLine) || *stop == kEndOfText) return;
+      carry.clear();
+      p = stop + 1;
+      atLineStart = true;
     }
+    // At a line start the line itself is looked at; elsewhere the next
+    // kind line (or Ctrl-Z) is searched for.
+    while (p < end) {
+      const char* line = atLineStart && StartsKindLine(*p) ? p : NextCandidate(p, end);
+      if (atLineStart && *p == kEndOfText) line = p;
+      atLineStart = false;
+      if (line == nullptr) break;
+      if (*line == kEndOfText) return;
+      const char* stop = LineEnd(line, end);
+      std::uint64_t offset = base + static_cast<std::uint64_t>(line - begin);
+      if (stop == nullptr) {
+        carry.assign(line, std::min(kMaxLineLength + 1, static_cast<std::size_t>(end - line)));
+        carrying = true;
+        carryStart = offset;
+        break;
+      }
+      if (!HandleLine(std::string_view(line, static_cast<std::size_t>(stop - line)), offset, onLine)) return;
+      if (*stop == kEndOfText) return;
+      p = stop + 1;
+      atLineStart = true;
+    }
+    if (!carrying) atLineStart = end[-1] == '\n';
     base += static_cast<std::uint64_t>(n);
   }
-  if (carrying) HandleLine(carry, lineStart, onLine);
+  if (carrying) HandleLine(carry, carryStart, onLine);
 }
 
 }  // namespace vntx::nl

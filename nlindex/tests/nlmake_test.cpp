@@ -85,6 +85,10 @@ TEST(ScanNodelist, OffsetsAreLineStartsWhateverTheLineEnds) {
       {"lf only", ";x\nZone,2,E\n,1,n\nHost,24,y\n", {{K::kZone, 2, 3}, {K::kHost, 24, 17}}},
       {"no last line end", "Zone,1\r\nRegion,10", {{K::kZone, 1, 0}, {K::kRegion, 10, 8}}},
       {"ctrl-z ends the text", "Zone,1\r\n\x1AHost,5\r\n", {{K::kZone, 1, 0}}},
+      {"ctrl-z inside a kind line", "Zone,1,a\x1A\r\nHost,5\r\n", {{K::kZone, 1, 0}}},
+      {"ctrl-z inside another line", ";abc\x1AHost,2\r\nZone,3\r\n", {}},
+      {"ctrl-z after many lines", std::string(100, '\n') + "Host,4\n" + std::string(50, ';') + "\x1A\nZone,3\n",
+       {{K::kHost, 4, 100}}},
       {"long line", ";" + std::string(400, 'x') + "\r\nHost,7,x\r\n", {{K::kHost, 7, 403}}},
       {"long kind line", "Host,9," + std::string(400, 'x') + ",2\r\nZone,3\r\n", {{K::kHost, 9, 0}, {K::kZone, 3, 411}}},
       {"empty", "", {}},
@@ -106,6 +110,20 @@ TEST(ScanNodelist, LinesAcrossTheReadBuffer) {
   EXPECT_EQ(lines[0], (KindLine{LineKind::kHost, 77, kMiB - 3}));
   EXPECT_EQ(lines[1], (KindLine{LineKind::kRegion, 8, second}));
   EXPECT_EQ(lines[2], (KindLine{LineKind::kZone, 4, second + 311}));
+}
+
+TEST(ScanNodelist, LineStartingRightAtTheBufferEdge) {
+  constexpr std::size_t kMiB = 1 << 20;
+  // The Host line starts on the last byte of the first buffer, or on the
+  // first byte of the second.
+  for (std::size_t lineEnd : {kMiB - 2, kMiB - 1}) {
+    std::string text = "Zone,1\r\n" + std::string(lineEnd - 8 - 1, 'n') + "\r\n";
+    text += "Host,55,x\r\n" + std::string(kMiB, 'q') + "\r\nRegion,6\r\n";
+    auto lines = Scan(text);
+    ASSERT_EQ(lines.size(), 3u) << lineEnd;
+    EXPECT_EQ(lines[1], (KindLine{LineKind::kHost, 55, lineEnd + 1}));
+    EXPECT_EQ(lines[2], (KindLine{LineKind::kRegion, 6, lineEnd + 12 + kMiB + 2}));
+  }
 }
 
 // NLMAKE end to end on a nodelist series in C:\NODELIST.
