@@ -17,7 +17,6 @@
 namespace vntx::nl {
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 20;
 constexpr char kEndOfText = 0x1A;
 
 bool PrefixNoCase(std::string_view line, std::string_view word) {
@@ -125,14 +124,14 @@ void ScanNodelist(int fd, const std::string& name, const std::function<bool(cons
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-  std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+  std::unique_ptr<char[]> buffer(new char[kReadBufferSize]);
   std::string carry;  // the start of a kind line that runs past the buffer
   bool carrying = false;
   std::uint64_t carryStart = 0;
   bool atLineStart = true;  // the next chunk begins a line
   std::uint64_t base = 0;   // file offset of buffer[0]
   for (;;) {
-    ssize_t n = ::read(fd, buffer.get(), kBufferSize);
+    ssize_t n = ::read(fd, buffer.get(), kReadBufferSize);
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(name);

@@ -19,6 +19,9 @@
 namespace vntx::nl {
 
 inline constexpr std::size_t kMaxLineLength = 255;
+// Read size: large enough that the system calls cost nothing, small enough
+// that each block is still in the cache when it is searched.
+inline constexpr std::size_t kReadBufferSize = 1 << 17;
 
 struct KindLine {
   LineKind kind;

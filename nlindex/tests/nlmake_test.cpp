@@ -97,9 +97,9 @@ TEST(ScanNodelist, OffsetsAreLineStartsWhateverTheLineEnds) {
 }
 
 TEST(ScanNodelist, LinesAcrossTheReadBuffer) {
-  // Lines that straddle the 1 MB read buffer, one of them longer than the
+  // Lines that straddle the read buffer, one of them longer than the
   // part of a line that is looked at.
-  constexpr std::size_t kMiB = 1 << 20;
+  constexpr std::size_t kMiB = kReadBufferSize;
   std::string text(kMiB - 5, ';');
   text += "\r\nHost,77,straddles\r\n";  // "Host" starts at kMiB - 3
   std::size_t second = 2 * kMiB - 100;
@@ -113,7 +113,7 @@ TEST(ScanNodelist, LinesAcrossTheReadBuffer) {
 }
 
 TEST(ScanNodelist, LineStartingRightAtTheBufferEdge) {
-  constexpr std::size_t kMiB = 1 << 20;
+  constexpr std::size_t kMiB = kReadBufferSize;
   // The Host line starts on the last byte of the first buffer, or on the
   // first byte of the second.
   for (std::size_t lineEnd : {kMiB - 2, kMiB - 1}) {
