@@ -99,30 +99,30 @@ TEST(ScanNodelist, OffsetsAreLineStartsWhateverTheLineEnds) {
 TEST(ScanNodelist, LinesAcrossTheReadBuffer) {
   // Lines that straddle the read buffer, one of them longer than the
   // part of a line that is looked at.
-  constexpr std::size_t kMiB = kReadBufferSize;
-  std::string text(kMiB - 5, ';');
-  text += "\r\nHost,77,straddles\r\n";  // "Host" starts at kMiB - 3
-  std::size_t second = 2 * kMiB - 100;
+  constexpr std::size_t kBlock = kReadBufferSize;
+  std::string text(kBlock - 5, ';');
+  text += "\r\nHost,77,straddles\r\n";  // "Host" starts at kBlock - 3
+  std::size_t second = 2 * kBlock - 100;
   text += std::string(second - text.size() - 2, 'y') + "\r\n";
   text += "Region,8," + std::string(300, 'r') + "\r\nZone,4\r\n";
   auto lines = Scan(text);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], (KindLine{LineKind::kHost, 77, kMiB - 3}));
+  EXPECT_EQ(lines[0], (KindLine{LineKind::kHost, 77, kBlock - 3}));
   EXPECT_EQ(lines[1], (KindLine{LineKind::kRegion, 8, second}));
   EXPECT_EQ(lines[2], (KindLine{LineKind::kZone, 4, second + 311}));
 }
 
 TEST(ScanNodelist, LineStartingRightAtTheBufferEdge) {
-  constexpr std::size_t kMiB = kReadBufferSize;
+  constexpr std::size_t kBlock = kReadBufferSize;
   // The Host line starts on the last byte of the first buffer, or on the
   // first byte of the second.
-  for (std::size_t lineEnd : {kMiB - 2, kMiB - 1}) {
+  for (std::size_t lineEnd : {kBlock - 2, kBlock - 1}) {
     std::string text = "Zone,1\r\n" + std::string(lineEnd - 8 - 1, 'n') + "\r\n";
-    text += "Host,55,x\r\n" + std::string(kMiB, 'q') + "\r\nRegion,6\r\n";
+    text += "Host,55,x\r\n" + std::string(kBlock, 'q') + "\r\nRegion,6\r\n";
     auto lines = Scan(text);
     ASSERT_EQ(lines.size(), 3u) << lineEnd;
     EXPECT_EQ(lines[1], (KindLine{LineKind::kHost, 55, lineEnd + 1}));
-    EXPECT_EQ(lines[2], (KindLine{LineKind::kRegion, 6, lineEnd + 12 + kMiB + 2}));
+    EXPECT_EQ(lines[2], (KindLine{LineKind::kRegion, 6, lineEnd + 12 + kBlock + 2}));
   }
 }
 
