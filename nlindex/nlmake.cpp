@@ -12,6 +12,7 @@
 
 #include "nlindex/nodeindex.h"
 #include "nlindex/scanner.h"
+#include "platform/cp437.h"
 #include "platform/doserror.h"
 #include "platform/dospath.h"
 #include "platform/fileio.h"
@@ -148,7 +149,7 @@ std::string NewestVersionPath(const std::string& dir, const std::string& base) {
 }
 
 int RunNlMake(const std::vector<std::string>& args, std::ostream& out) {
-  out << kBanner1 << "\n" << kBanner2 << "\n\n\xE2\x96\xA0 Including :\n";
+  out << kBanner1 << "\n" << kBanner2 << "\n\n" << EncodeCp437("\xFE Including :", LocaleCharset(), true) << "\n";
   ExtConfig ext;
   switch (LoadSingleRecord(MapDosPath(kExtConfigFile), ext)) {
     case LoadResult::kOk: break;

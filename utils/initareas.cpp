@@ -2,6 +2,7 @@
 #include <cctype>
 #include <set>
 
+#include "platform/cp437.h"
 #include "platform/doserror.h"
 #include "platform/dospath.h"
 #include "platform/fileio.h"
@@ -99,7 +100,8 @@ bool AddMissingFiles(const std::string& areaDos, const std::string& areaHost, Ut
     return true;
   }
   for (const std::string& name : *files) {
-    std::string shown = "Prosessing file: \"" + name + "\"";
+    // Host names are UTF-8; the screen speaks CP437.
+    std::string shown = "Prosessing file: \"" + Utf8ToCp437(name) + "\"";
     if (name.size() < 13) shown.append(13 - name.size(), ' ');
     screen.AtRow(9, shown + "--> ");
     if (!IsListFile(name) && !listed.count(Upper(name))) {

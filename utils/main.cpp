@@ -7,6 +7,6 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  vntx::util::UtilScreen screen(std::cout, ::isatty(STDOUT_FILENO) != 0);
+  vntx::util::UtilScreen screen(std::cout, ::isatty(STDOUT_FILENO) != 0, vntx::LocaleCharset());
   return vntx::RunProgram([&] { return vntx::util::RunVntxUtil(args, screen); });
 }

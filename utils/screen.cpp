@@ -14,6 +14,8 @@ std::string ColourSequence(int colour) {
 
 }  // namespace
 
+void UtilScreen::Put(std::string_view cp437) { out_ << EncodeCp437(cp437, charset_, true); }
+
 void UtilScreen::Clear() {
   if (terminal_) out_ << "\x1b[2J\x1b[H";
   open_ = false;
@@ -26,23 +28,24 @@ void UtilScreen::EndLine() {
 
 void UtilScreen::Line(std::string_view text) {
   EndLine();
-  out_ << text << '\n';
+  Put(text);
+  out_ << '\n';
   out_.flush();
 }
 
 void UtilScreen::Text(std::string_view text) {
-  out_ << text;
+  Put(text);
   open_ = true;
   out_.flush();
 }
 
 void UtilScreen::AtRow(int row, std::string_view text) {
   if (terminal_)
-    out_ << "\x1b[" << row << ";1H" << text << "\x1b[K";
-  else {
+    out_ << "\x1b[" << row << ";1H";
+  else
     EndLine();
-    out_ << text;
-  }
+  Put(text);
+  if (terminal_) out_ << "\x1b[K";
   open_ = true;
   out_.flush();
 }
@@ -50,9 +53,9 @@ void UtilScreen::AtRow(int row, std::string_view text) {
 void UtilScreen::ColourLine(int colour, std::string_view text) {
   EndLine();
   if (terminal_)
-    out_ << ColourSequence(colour) << text << "\x1b[0m\n";
-  else
-    out_ << text << '\n';
+    out_ << ColourSequence(colour);
+  Put(text);
+  out_ << (terminal_ ? "\x1b[0m\n" : "\n");
   out_.flush();
 }
 

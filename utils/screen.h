@@ -8,11 +8,16 @@
 #include <ostream>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace vntx::util {
 
 class UtilScreen {
  public:
-  UtilScreen(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
+  // Texts are CP437, as the data files hold them; they reach the output in
+  // its charset.
+  UtilScreen(std::ostream& out, bool terminal, Charset charset = Charset::kUtf8)
+      : out_(out), terminal_(terminal), charset_(charset) {}
   bool terminal() const { return terminal_; }
 
   void Clear();
@@ -29,8 +34,10 @@ class UtilScreen {
   void ColourLine(int colour, std::string_view text);
 
  private:
+  void Put(std::string_view cp437);
   std::ostream& out_;
   bool terminal_;
+  Charset charset_;
   bool open_ = false;
 };
 

@@ -202,7 +202,7 @@ class NlMake : public ::testing::Test {
     SetYear(lists / name, year);
   }
   testkit::RunResult Nlmake(std::vector<std::string> args) {
-    return RunTool("NLMAKE", args, dir.path(), {{"VNTX_DRIVE_C", (dir / "c").string()}, {"TZ", "UTC"}});
+    return RunTool("NLMAKE", args, dir.path(), {{"VNTX_DRIVE_C", (dir / "c").string()}, {"TZ", "UTC"}, {"LC_ALL", "C.UTF-8"}});
   }
 };
 
