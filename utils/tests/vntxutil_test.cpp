@@ -337,3 +337,31 @@ TEST_F(Util, FileDateWithoutFlsearchOrAreaDirectory) {
 
 }  // namespace
 }  // namespace vntx
+
+namespace vntx {
+namespace {
+
+// On a terminal the area and file lines stay on rows 8 and 9.
+TEST_F(Util, InitFileAreasRowsOnATerminal) {
+  if (!testkit::TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  WriteFile(driveC / "FILES" / "ONE.ZIP", "x");
+  WriteFile(driveC / "FILES" / "TWO.ZIP", "x");
+  WriteRecords<FileAreaRecord>(sys / "FLSEARCH.BBS", {FileArea("Files", "C:\\FILES", 1)});
+  testkit::TmuxPane pane("env VNTX_DRIVE_C='" + driveC.string() + "' " + VNTX_BIN_DIR + "/VNTXUTIL INITFILEAREAS -A",
+                         sys);
+  ASSERT_TRUE(pane.WaitFor("[exit 0]")) << pane.Screen();
+  std::string screen = pane.Screen();
+  std::vector<std::string> rows;
+  std::istringstream in(screen);
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  ASSERT_GE(rows.size(), 10u) << screen;
+  EXPECT_EQ(rows[0], "VNTXUTIL 1.0 - Vantorix general utilities");
+  EXPECT_EQ(rows[5], "Adding missing files to FILES.BBSs ... TRUE");
+  EXPECT_EQ(rows[7], "Making and prosessing directory: C:\\FILES");
+  EXPECT_EQ(rows[8], "Prosessing file: \"TWO.ZIP\"      --> Adding file.");
+  EXPECT_EQ(ReadFile(driveC / "FILES" / "FILES.BBS"),
+            "ONE.ZIP      New file. Not yet commented.\r\nTWO.ZIP      New file. Not yet commented.\r\n");
+}
+
+}  // namespace
+}  // namespace vntx
