@@ -1,10 +1,10 @@
 // LINEMM: a middle-man on a transfer line, for tests.
 //
-//   linemm [-s SEED] [-r PERMILLE] [-n MAXFAULTS] [-k SKIP] [-t] -- CMD ARGS...
+//   linemm [-s SEED] [-r PER_MILLION] [-n MAXFAULTS] [-k SKIP] [-t] -- CMD ARGS...
 //
 // Runs CMD with a socket pair as its standard input and output and relays
 // bytes between it and our own standard input and output (the side where
-// FERRIX sits). With -r, now and then a byte is flipped, dropped or
+// FERRIX sits). With -r, about PER_MILLION times in a million bytes a byte is flipped, dropped or
 // doubled (at most MAXFAULTS times, never within the first SKIP bytes of
 // either direction). With -t our own side speaks telnet: FFh is doubled
 // towards it and option commands are mixed in; what comes from it has FFh
@@ -26,7 +26,7 @@ namespace {
 
 struct Faults {
   std::mt19937 rng{1};
-  int permille = 0;
+  int perMillion = 0;
   int left = 0;
   long skip = 0;
   long seen[2] = {0, 0};
@@ -37,7 +37,7 @@ struct Faults {
     for (std::size_t i = 0; i < n; ++i) {
       unsigned char b = p[i];
       ++seen[dir];
-      if (permille > 0 && left > 0 && seen[dir] > skip && static_cast<int>(rng() % 1000) < permille) {
+      if (perMillion > 0 && left > 0 && seen[dir] > skip && static_cast<int>(rng() % 1000000) < perMillion) {
         --left;
         switch (rng() % 3) {
           case 0:
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     }
     if (a == "-t") telnet = true;
     else if (a == "-s" && i + 1 < argc) faults.rng.seed(static_cast<unsigned>(std::atoi(argv[++i])));
-    else if (a == "-r" && i + 1 < argc) faults.permille = std::atoi(argv[++i]);
+    else if (a == "-r" && i + 1 < argc) faults.perMillion = std::atoi(argv[++i]);
     else if (a == "-n" && i + 1 < argc) faults.left = std::atoi(argv[++i]);
     else if (a == "-k" && i + 1 < argc) faults.skip = std::atol(argv[++i]);
     else {
@@ -141,9 +141,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (faults.permille > 0 && faults.left == 0) faults.left = 1 << 30;
+  if (faults.perMillion > 0 && faults.left == 0) faults.left = 1 << 30;
   if (i >= argc) {
-    std::fprintf(stderr, "usage: linemm [-s SEED] [-r PERMILLE] [-n MAX] [-k SKIP] [-t] -- CMD ARGS...\n");
+    std::fprintf(stderr, "usage: linemm [-s SEED] [-r PER_MILLION] [-n MAX] [-k SKIP] [-t] -- CMD ARGS...\n");
     return 1;
   }
   int sp[2];

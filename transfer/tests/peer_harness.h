@@ -101,7 +101,9 @@ inline PairResult RunPair(const Program& ferrix, const Program& peer, int timeou
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, sp) != 0) return r;
   std::string ferrErr = ferrix.cwd + "/.ferrix.err", peerErr = peer.cwd + "/.peer.err";
   Program f = ferrix;
-  f.env.push_back("VNTX_PORT_1=stdio");
+  bool hasPort = false;
+  for (const auto& e : f.env) hasPort = hasPort || e.rfind("VNTX_PORT_1=", 0) == 0;
+  if (!hasPort) f.env.push_back("VNTX_PORT_1=stdio");
   pid_t fp = Spawn(f, sp[0], ferrErr);
   pid_t pp = Spawn(peer, sp[1], peerErr);
   close(sp[0]);
