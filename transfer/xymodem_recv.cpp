@@ -38,6 +38,11 @@ std::string DigitsOnly(std::string_view s) {
   return d;
 }
 
+bool BlockCheckOk(const std::uint8_t* data, std::size_t n, bool crc, int c1, int c2) {
+  if (crc) return c1 >= 0 && c2 >= 0 && Crc16(data, n) == ((c1 << 8) | c2);
+  return c1 >= 0 && Checksum(data, n) == c1;
+}
+
 HeaderInfo ParseHeader(const std::uint8_t* d) {
   HeaderInfo h;
   std::size_t i = 0;
@@ -267,7 +272,16 @@ bool ReceiveData(Session& s, const std::string& path, char r, std::int64_t size,
         int c1 = line.PortReadByte(15);
         int c2 = crc ? line.PortReadByte(15) : 0;
         bool good = false, diskError = false;
-        if (got < bs || bn < 0 || bc < 0 || bc != 255 - bn) {
+        bool complementOk = got == bs && bn >= 0 && bc >= 0 && bc == 255 - bn;
+        if (complementOk && !IsStreaming(r) && static_cast<unsigned>(bn) == ((expected - 1) & 0xFF) &&
+            BlockCheckOk(buf.data(), bs, crc, c1, c2)) {
+          // The sender missed our ACK and sent the last block again: it is
+          // acknowledged again and not written twice.
+          line.PortSendByte(kAck);
+          c = line.PortReadByte(20);
+          continue;
+        }
+        if (!complementOk) {
           s.ShowError("Bad block complement");
         } else if (static_cast<unsigned>(bn) != (expected & 0xFF)) {
           s.ShowError("Block number mismatch");
