@@ -28,6 +28,15 @@ constexpr std::array<std::uint8_t, 256> MakeControlEscapeTable() {
 }
 constexpr auto kEscapeCtl = MakeControlEscapeTable();
 
+// What the data reader must look at: 1 for ZDLE, 2 for XON and XOFF.
+constexpr std::array<std::uint8_t, 256> MakeSpecialTable() {
+  std::array<std::uint8_t, 256> t{};
+  t[0x18] = 1;
+  for (int b : {0x11, 0x13, 0x91, 0x93}) t[static_cast<std::size_t>(b)] = 2;
+  return t;
+}
+constexpr auto kSpecial = MakeSpecialTable();
+
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 bool NeedsEscape(const std::array<std::uint8_t, 256>& table, std::uint8_t b, std::uint8_t last) {
@@ -314,7 +323,11 @@ int Wire::Read7() {
 }
 
 int Wire::ReadEscaped() {
-  int c = ReadPlain();
+  int c;
+  // Flow-control bytes are always sent escaped; a plain one is the line's
+  // XON after a header, not data.
+  do c = ReadPlain();
+  while (c >= 0 && kSpecial[c] == 2);
   if (c != kZdle) return c;
   c = ReadPlain();
   if (c == kCan) {
@@ -403,6 +416,9 @@ int Wire::ReceiveHeader() {
           rxCrc32 = false;
           r = ReceiveBinHeader(false);
         } else if (c == kZhex) {
+          // Data after a hex header (a ZSINIT from a sender that escapes
+          // everything, say) carries a 16-bit CRC.
+          rxCrc32 = false;
           r = ReceiveHexHeader();
         } else if (c == kCan) {
           step = Step::kAfterCan;
@@ -495,13 +511,13 @@ int Wire::ReceiveSubpacket(std::uint8_t* buf, std::size_t max, std::size_t* len)
   *len = 0;
   int c;
   for (;;) {
-    // Runs of plain bytes are copied whole: only ZDLE needs a look.
-    if (ipos_ < iend_ && ibuf_[ipos_] != kZdle) {
+    // Runs of plain bytes are copied whole: only ZDLE and flow-control
+    // bytes need a look.
+    if (ipos_ < iend_ && !kSpecial[ibuf_[ipos_]]) {
       const std::uint8_t* p = ibuf_.data() + ipos_;
       const std::size_t avail = iend_ - ipos_;
-      const void* z = std::memchr(p, kZdle, avail);
-      const std::size_t run = z ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(z) - p)
-                                : avail;
+      std::size_t run = 1;
+      while (run < avail && !kSpecial[p[run]]) ++run;
       if (run > max - n) {
         messages_.Error("Long data packet", "");
         return kError;
