@@ -45,6 +45,14 @@ std::uint32_t PackFields(int year, int month, int day, int hour, int minute, int
 
 }  // namespace
 
+std::uint8_t LowerCase437(std::uint8_t c) { return Lower(c); }
+
+std::string LowerCase437(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(Lower(static_cast<unsigned char>(ch)));
+  return out;
+}
+
 std::string ProperCase(std::string_view text) {
   std::string out(text);
   bool startOfWord = true;

@@ -14,6 +14,10 @@ namespace vntx::transfer {
 // and the code-page 437 letters 80h-A5h.
 std::string ProperCase(std::string_view text);
 
+// One character lower-cased: A-Z and the code-page 437 capitals.
+std::uint8_t LowerCase437(std::uint8_t c);
+std::string LowerCase437(std::string_view text);
+
 // Packed DOS stamp: date in the high word, time in the low word.
 // Seconds since 1970-01-01 00:00 of the local clock (leap year every fourth).
 std::uint32_t DosToUnixTime(std::uint32_t packed);

@@ -63,6 +63,8 @@ class FdLine final : public Line {
     }
   }
 
+  std::vector<int> Descriptors() const override { return {in_, out_}; }
+
   PortStatusBits PortStatus() override {
     PortStatusBits s;
     if (head_ == tail_) Fill(0);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vntx::transfer {
 
@@ -138,6 +139,9 @@ class Line {
   // Reads every pending keystroke; true when one of them was ESC.
   bool ConsoleCheckAll();
   void SetKeyPoll(KeyPoll poll) { keys_ = std::move(poll); }
+
+  // The descriptors the line runs over (to tell the line from the console).
+  virtual std::vector<int> Descriptors() const { return {}; }
 
  protected:
   unsigned speed_ = 0;
