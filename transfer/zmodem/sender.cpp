@@ -254,7 +254,7 @@ int Sender::StreamFrom() {
     }
     const std::uint8_t* p = ahead_.data() + (sendPos_ - aheadAt_);
     const bool atEnd = n < length_;
-    w.SendSubpacket(p, n, atEnd ? kZcrce : kZcrcg);
+    const bool wentOut = w.SendSubpacket(p, n, atEnd ? kZcrce : kZcrcg);
     sendPos_ += static_cast<std::uint32_t>(n);
     if (length_ < kMaxLength) {
       ++goodCount_;
@@ -269,8 +269,10 @@ int Sender::StreamFrom() {
       w.CancelSequence();
       return kFailed;
     }
-    if (!w.Carrier()) return kFailed;
-    if (Interrupted()) {
+    if (!w.CarrierCheap()) return kFailed;
+    // While subpackets only collect in our buffer nothing has reached the
+    // receiver that it could answer; look when they went out.
+    if (wentOut && Interrupted()) {
       w.DropOutput();
       w.SendSubpacket(nullptr, 0, kZcrce);
       return ZRPOS;  // the caller synchronises

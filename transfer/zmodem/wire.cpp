@@ -165,6 +165,7 @@ void Wire::SendRaw(std::string_view bytes) {
 
 void Wire::Flush() {
   if (olen_ == 0) return;
+  flushed_ = true;
   const std::size_t n = olen_;
   olen_ = 0;
   if (line_.PortWriteBlock(obuf_.data(), n) < n) {
@@ -205,7 +206,8 @@ void Wire::SendBinHeader(int type, const std::uint8_t h[4]) {
   Flush();
 }
 
-void Wire::SendSubpacket(const std::uint8_t* data, std::size_t n, std::uint8_t end) {
+bool Wire::SendSubpacket(const std::uint8_t* data, std::size_t n, std::uint8_t end) {
+  flushed_ = false;
   // The data escape straight into the output buffer in pieces that fit.
   std::size_t done = 0;
   while (done < n) {
@@ -230,6 +232,7 @@ void Wire::SendSubpacket(const std::uint8_t* data, std::size_t n, std::uint8_t e
   if (end == kZcrcw) enc_.Raw(kXon, tail);
   SendRaw(tail);
   if (end != kZcrcg || olen_ >= kStreamFlush) Flush();
+  return flushed_;
 }
 
 // ---- Wire: receiving -----------------------------------------------------------
@@ -237,6 +240,14 @@ void Wire::SendSubpacket(const std::uint8_t* data, std::size_t n, std::uint8_t e
 bool Wire::Carrier() {
   if (!line_.Carrier()) carrierLost_ = true;
   return !carrierLost_;
+}
+
+bool Wire::CarrierCheap() {
+  if (carrierLost_) return false;
+  const std::uint64_t now = MonotonicMs();
+  if (now < nextCarrierMs_) return true;
+  nextCarrierMs_ = now + 50;
+  return Carrier();
 }
 
 bool Wire::ConsoleCancelled() {
