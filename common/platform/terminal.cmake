@@ -8,6 +8,7 @@ target_sources(vntx_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/headless.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ttyterminal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lineout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/freememory.cpp)
 
