@@ -10,8 +10,9 @@ namespace vntx::lineup {
 
 class ConsoleScreen : public LineupScreen {
  public:
-  // `terminal`: a terminal shows the screen and delivers keys; otherwise the
-  // caller has put the screen in line mode.
+  // `terminal`: a terminal is installed that shows the screen and delivers
+  // keys; End() gives it back and leaves the screen's lines on stdout.
+  // Otherwise the caller has put the screen in line mode.
   explicit ConsoleScreen(bool terminal) : terminal_(terminal) {}
   ~ConsoleScreen() override { End(); }
   bool IsTerminal() const override { return terminal_; }

@@ -4,6 +4,7 @@
 #include "platform/fileio.h"
 #include "platform/lineout.h"
 #include "platform/terminal.h"
+#include "platform/ttyterminal.h"
 #include "sorter/config.h"
 #include "sorter/consolescreen.h"
 #include "sorter/lineup.h"
@@ -12,11 +13,13 @@ using namespace vntx;
 using namespace vntx::lineup;
 
 int main(int argc, char** argv) {
-  // A terminal shows the screen; anything else gets plain lines.
-  bool terminal = StdoutIsTerminal() && CurrentTerminal() != nullptr;
-  if (!terminal) UseLineMode(TheScreen());
+  // A terminal shows the screen and gives the countdown its keys; anything
+  // else gets plain lines.
+  std::unique_ptr<TtyTerminal> tty = StdoutIsTerminal() ? TtyTerminal::Open() : nullptr;
+  bool terminal = tty != nullptr;
+  if (terminal) InstallTerminal(std::move(tty));
+  else UseLineMode(TheScreen());
   ConsoleScreen screen(terminal);
-  SetRuntimeErrorHook([&] { screen.End(); });
   return RunProgram([&] {
     RunSettings run;
     for (int i = 1; i < argc; ++i) run.args.emplace_back(argv[i]);
