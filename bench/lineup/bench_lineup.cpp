@@ -5,7 +5,10 @@
 //
 // Each round copies the unsorted base to a fresh directory (not timed), then
 // times cp of the four files and a LINEUP run on the fresh copy. The
-// figures are medians; the goal is LINEUP at most 2x cp.
+// figures are medians; the goal is LINEUP at most 2x cp. LINEUP also makes
+// its files durable (synced) before they replace the old ones, which cp
+// does not; the CPU figures show the work apart from waiting for the disk.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +35,9 @@ double Seconds(const std::function<void()>& body) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// CPU seconds (user + system) of the last child.
+double g_cpu = 0;
+
 int Run(const std::vector<std::string>& argv, const std::string& cwd) {
   pid_t pid = fork();
   if (pid == 0) {
@@ -45,7 +51,10 @@ int Run(const std::vector<std::string>& argv, const std::string& cwd) {
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  g_cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+          static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -70,7 +79,7 @@ int main(int argc, char** argv) {
   for (const char* f : kFiles) bytes += fs::file_size(source / f);
   std::string lineup = std::string(VNTX_BIN_DIR) + "/LINEUP";
 
-  std::vector<double> cpTimes, lineupTimes;
+  std::vector<double> cpTimes, lineupTimes, cpCpu, lineupCpu;
   for (int r = 0; r < rounds; ++r) {
     fs::path sortDir = work / ("sort" + std::to_string(r));
     fs::path cpDir = work / ("cp" + std::to_string(r));
@@ -83,8 +92,10 @@ int main(int argc, char** argv) {
     cpTimes.push_back(Seconds([&] {
       if (Run(cp, "") != 0) std::fprintf(stderr, "cp failed\n");
     }));
+    cpCpu.push_back(g_cpu);
     int rc = 0;
     lineupTimes.push_back(Seconds([&] { rc = Run({lineup, "SEC-", "LAST+", "FIRST+"}, sortDir.string()); }));
+    lineupCpu.push_back(g_cpu);
     if (rc != 0) {
       std::fprintf(stderr, "LINEUP ended with %d\n", rc);
       return 1;
@@ -99,5 +110,7 @@ int main(int argc, char** argv) {
   std::printf("cp of the files  %.3f s (median of %d)\n", cpMed, rounds);
   std::printf("LINEUP SEC- LAST+ FIRST+  %.3f s (median of %d)\n", lineupMed, rounds);
   std::printf("ratio LINEUP/cp  %.2f (goal <= 2.00)\n", lineupMed / cpMed);
+  double cpC = Median(cpCpu), lineupC = Median(lineupCpu);
+  std::printf("CPU time         cp %.3f s, LINEUP %.3f s, ratio %.2f\n", cpC, lineupC, lineupC / cpC);
   return 0;
 }
