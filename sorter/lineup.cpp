@@ -7,6 +7,7 @@
 #include "platform/freememory.h"
 #include "platform/dospath.h"
 #include "sorter/config.h"
+#include "sorter/inuse.h"
 #include "sorter/mapping.h"
 #include "sorter/ordering.h"
 #include "sorter/sortspec.h"
@@ -87,7 +88,8 @@ bool OpenSideFiles(UserBase& base, std::int64_t users, LineupScreen& s) {
   bool allOpen = true;
   for (auto& side : sides) {
     std::string name = MatchNameInDir(base.dir, side.name);
-    auto f = File::TryOpen(JoinPath(base.dir, name), OpenMode::kReadWrite);
+    std::string path = JoinPath(base.dir, name);
+    auto f = OpenElsewhere(path) ? std::nullopt : File::TryOpen(path, OpenMode::kReadWrite);
     bool usable = f.has_value();
     if (usable && side.recSize != 0 && static_cast<std::int64_t>(f->Size() / side.recSize) < users) {
       usable = false;
@@ -227,8 +229,9 @@ int RunLineup(const RunSettings& run, LineupScreen& s) {
   if (recovered != RecoveryResult::kClean) MessageLine(s, RecoveryNote(recovered));
 
   base.users.name = MatchNameInDir(base.dir, kUsersFile);
-  int err = 0;
-  base.users.file = File::TryOpen(JoinPath(base.dir, base.users.name), OpenMode::kReadWrite, &err);
+  int err = dos::kAccessDenied;
+  std::string usersPath = JoinPath(base.dir, base.users.name);
+  if (!OpenElsewhere(usersPath)) base.users.file = File::TryOpen(usersPath, OpenMode::kReadWrite, &err);
   if (!base.users) {
     int lvl = UsersOpenFailure(err, base.dir + kUsersFile, s);
     s.End();

@@ -22,12 +22,12 @@ int main(int argc, char** argv) {
   ConsoleScreen screen(terminal);
   return RunProgram([&] {
     RunSettings run;
-    for (int i = 1; i < argc; ++i) run.args.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) run.args.push_back(HostTextToCp437(argv[i]));
     run.systemDir = GetEnv("VNTX").empty() ? CurrentDirectory() : SystemDirectory();
     if (auto cfg = FindConfigFile()) {
       try {
         auto bytes = ReadWholeFile(*cfg);
-        run.configText = std::string(bytes.begin(), bytes.end());
+        run.configText = HostTextToCp437(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       } catch (const DosError&) {
         // A configuration that cannot be read counts as none.
       }

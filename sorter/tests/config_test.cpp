@@ -83,6 +83,15 @@ TEST(ConfigText, SortByValuesAreNotUpperCased) {
   EXPECT_TRUE(ParseTerm(cfg.sortBy[1]).has_value());
 }
 
+TEST(HostText, Utf8BecomesCp437AndCp437Stays) {
+  EXPECT_EQ(HostTextToCp437("J\xC3\xB6rg M\xC3\xBCller"), "J\x94rg M\x81ller");
+  EXPECT_EQ(HostTextToCp437("J\x94rg"), "J\x94rg");  // not UTF-8: CP437 already
+  EXPECT_EQ(HostTextToCp437("SEC-"), "SEC-");
+  // A UTF-8 configuration names the sysop the way USERS.BBS spells him.
+  auto cfg = ParseConfig(HostTextToCp437("SYSOPNAME J\xC3\xB6rg\n"));
+  EXPECT_EQ(cfg.sysops.names, std::vector<std::string>{"J\x99RG"});
+}
+
 TEST(ConfigSearch, CurrentThenProgramThenVntxThenPath) {
   vntx::testing::TempDir root;
   const char* names[] = {"cur", "prog", "vntx", "p1", "p2"};

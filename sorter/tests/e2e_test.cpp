@@ -123,6 +123,32 @@ TEST_F(LineupExe, RuntimeErrorIsNamedThenReported) {
   EXPECT_NE(r.err.find("(" + lastLine + ")"), std::string::npos) << r.out << r.err;
 }
 
+TEST_F(LineupExe, FilesHeldOpenByAnotherProgram) {
+  auto old = tb::MakeBase(50);
+  tb::WriteBase(base(), old);
+  auto snap = TakeSnapshot(base());
+  {
+    // A node holding USERS.BBS: refused, nothing touched.
+    int fd = open((base() + "/USERS.BBS").c_str(), O_RDWR | O_CLOEXEC);
+    auto r = RunLineup(base(), {"LAST"}, {}, dir.path());
+    close(fd);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("Some program is currently using USERS.BBS. Please try later again."), std::string::npos);
+    EXPECT_EQ(TakeSnapshot(base()), snap);
+  }
+  {
+    // One holding NAMEIDX.BBS: the index is left out, the rest is sorted.
+    int fd = open((base() + "/NAMEIDX.BBS").c_str(), O_RDONLY | O_CLOEXEC);
+    auto r = RunLineup(base(), {"LAST"}, {}, dir.path());
+    close(fd);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("Note: Cannot open NAMEIDX.BBS."), std::string::npos);
+    auto now = TakeSnapshot(base());
+    EXPECT_EQ(now["NAMEIDX.BBS"], snap["NAMEIDX.BBS"]);
+    EXPECT_NE(now["USERS.BBS"], snap["USERS.BBS"]);
+  }
+}
+
 // Kills the run at checkpoint 1, 2, ... until a run gets through; after
 // each kill the recovery every user-base program starts with must leave the
 // four files exactly as before or exactly as sorted, and consistent.
