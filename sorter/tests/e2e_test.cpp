@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <random>
+#include <thread>
 #include <map>
 
 #include "base_fixture.h"
@@ -190,6 +194,42 @@ TEST_F(LineupExe, KilledAnywhereSlowPath) {
   // Memory for the user records but not for all LASTREAD records.
   KillEverywhere(base(), dir.path(), {"CALLS-", "AGE"}, {{SortKey::kCalls, true}, {SortKey::kAge, false}},
                  {{"VNTX_SORT_MEMORY", std::to_string(420 * 300)}}, true);
+}
+
+// Real kill -9 at moments spread over a run on a larger base.
+TEST_F(LineupExe, KilledByTheSysopAtRandomMoments) {
+  auto old = tb::MakeBase(8000, 21);
+  SortSpec spec = {{SortKey::kSecurity, true}, {SortKey::kLast, false}, {SortKey::kFirst, false}};
+  auto expected = tb::Expected(old, ComputeOrder(old.users, spec, SysopRule{}));
+  std::string exe = std::string(VNTX_BIN_DIR) + "/LINEUP";
+  std::mt19937 rng(5);
+  // How long a whole run takes here.
+  tb::WriteBase(base(), old);
+  auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunLineup(base(), {"SEC-", "LAST+", "FIRST+"}, {}, dir.path()).code, 0);
+  auto full = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  for (int round = 0; round < 12; ++round) {
+    tb::WriteBase(base(), old);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(base().c_str()) != 0) _exit(120);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(exe.c_str(), exe.c_str(), "SEC-", "LAST+", "FIRST+", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    auto delay = static_cast<long>(rng() % static_cast<unsigned>(full + 1));
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RecoverUserBase(base());
+    auto now = tb::ReadBase(base());
+    ASSERT_EQ(tb::Inconsistency(now), "") << "round " << round;
+    ASSERT_TRUE(tb::SameBase(now, old) || tb::SameBase(now, expected)) << "round " << round << " after " << delay << "us";
+  }
 }
 
 }  // namespace
