@@ -78,7 +78,7 @@ void Present() {
   if (S().backend) S().backend->Present(S().screen);
 }
 
-std::optional<InputEvent> ReadEvent(int timeoutMs) {
+std::optional<InputEvent> ReadEvent(int timeoutMs, bool modifiers) {
   auto& b = Backend();
   if (S().peeked) {
     auto e = *S().peeked;
@@ -89,7 +89,7 @@ std::optional<InputEvent> ReadEvent(int timeoutMs) {
   b.Present(S().screen);
   for (;;) {
     while (auto e = b.NextEvent()) {
-      if (e->kind == InputEvent::Kind::kModifiers) continue;  // read via ShiftFlags
+      if (e->kind == InputEvent::Kind::kModifiers && !modifiers) continue;
       return e;
     }
     RunIdleHooks();

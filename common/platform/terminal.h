@@ -65,7 +65,10 @@ void Present();
 bool KeyPressed();
 KeyCode ReadKey();
 // Keys and mouse clicks; nothing after timeoutMs (-1: waits for one).
-std::optional<InputEvent> ReadEvent(int timeoutMs = -1);
+// With `modifiers`, a change of the modifier keys alone (Shift pressed or
+// let go) also ends the wait, as a kModifiers event: a key loop that shows
+// a function-key bar per modifier waits this way and asks ShiftFlags().
+std::optional<InputEvent> ReadEvent(int timeoutMs = -1, bool modifiers = false);
 std::uint16_t ShiftFlags();
 void Beep();
 
