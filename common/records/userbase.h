@@ -6,7 +6,12 @@
 // and the same Name byte for byte.
 #pragma once
 
+#include <cstdio>
+#include <string>
+#include <string_view>
+
 #include "records/bytes.h"
+#include "records/namekey.h"
 
 namespace vntx {
 
@@ -14,6 +19,19 @@ inline constexpr const char* kUsersFile = "USERS.BBS";
 inline constexpr const char* kExtUsersFile = "VUSERS.BBS";
 inline constexpr const char* kNameIndexFile = "NAMEIDX.BBS";
 inline constexpr const char* kLastReadFile = "LASTREAD.BBS";
+
+// Pointers between the files are 16-bit signed, so a user base links at
+// most this many users; programs refuse larger results before writing.
+inline constexpr int kMaxUsers = 32767;
+
+// Name of a user's info file in UserInfoPath: the name key of the
+// index-upper-cased name in eight upper-case hex digits and ".inf"
+// ("ABC" gives 5C7CFCB7.inf).
+inline std::string UserInfoFileName(std::string_view name) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08X.inf", static_cast<unsigned>(IndexKey(name)));
+  return buf;
+}
 
 // USERS.BBS, 158 bytes.
 struct UserRecord : RecordBytes<158> {

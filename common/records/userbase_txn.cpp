@@ -1,0 +1,410 @@
+#include "records/userbase_txn.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/doserror.h"
+#include "platform/dospath.h"
+#include "records/namekey.h"
+
+namespace vntx {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+constexpr const char* kJournalMagic = "VNTX USERBASE TXN 1";
+constexpr const char* kJournalWork = "VTXNJ.$$$";
+
+bool IsWorkName(std::string_view n) {
+  if (n.size() < 9) return false;
+  auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+  return up(n[0]) == 'V' && up(n[1]) == 'T' && up(n[2]) == 'X' && up(n[3]) == 'N' &&
+         n.substr(n.size() - 4) == ".$$$";
+}
+
+bool IsPlainName(std::string_view n) {
+  return !n.empty() && n != "." && n != ".." && n.find_first_of("/\t\n") == std::string_view::npos;
+}
+
+void SyncDir(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno(dir);
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  // Some file systems cannot sync a directory (EINVAL); their renames are
+  // as durable as they get.
+  if (rc != 0 && err != EINVAL && err != EROFS) {
+    errno = err;
+    ThrowErrno(dir, true);
+  }
+}
+
+void SyncDirBestEffort(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::string DirOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Deletes a file; a missing one is fine.
+void Unlink(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(path, true);
+}
+
+int OpenWork(const std::string& path) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST || attempt == 1) break;
+    ::unlink(path.c_str());  // a stale work file of an earlier run
+  }
+  ThrowErrno(path, true);
+}
+
+std::string Hex8(std::uint32_t v) {
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(v));
+  return buf;
+}
+
+struct JournalOp {
+  char kind;
+  std::string a;
+  std::string b;
+};
+
+// Parses a journal; false when it is incomplete or damaged.
+bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops) {
+  auto endPos = text.rfind("END\t");
+  if (endPos == std::string::npos || text.size() < endPos + 4 + 8 + 1 || text.back() != '\n') return false;
+  std::string body = text.substr(0, endPos);
+  std::string crc = text.substr(endPos + 4, 8);
+  if (Hex8(NameKey(body)) != crc) return false;
+  std::size_t pos = 0;
+  bool first = true;
+  while (pos < body.size()) {
+    auto nl = body.find('\n', pos);
+    if (nl == std::string::npos) return false;
+    std::string line = body.substr(pos, nl - pos);
+    pos = nl + 1;
+    if (first) {
+      if (line != kJournalMagic) return false;
+      first = false;
+      continue;
+    }
+    if (line.size() < 3 || line[1] != '\t') return false;
+    JournalOp op{line[0], {}, {}};
+    std::string rest = line.substr(2);
+    auto tab = rest.find('\t');
+    if (op.kind == 'R') {
+      if (tab == std::string::npos) return false;
+      op.a = rest.substr(0, tab);
+      op.b = rest.substr(tab + 1);
+      if (!IsPlainName(op.a) || !IsPlainName(op.b)) return false;
+    } else if (op.kind == 'D') {
+      op.a = rest;
+      if (!IsPlainName(op.a)) return false;
+    } else if (op.kind == 'X') {
+      op.a = rest;
+      if (op.a.empty() || op.a[0] != '/') return false;
+    } else {
+      return false;
+    }
+    ops.push_back(std::move(op));
+  }
+  return !first;
+}
+
+// Carries out journal operations; each can be repeated after a crash.
+void ApplyOps(const std::string& dir, const std::vector<JournalOp>& ops) {
+  std::vector<std::string> hostDirs;
+  for (const auto& op : ops) {
+    if (op.kind == 'R') {
+      std::string from = JoinPath(dir, op.a);
+      if (::access(from.c_str(), F_OK) == 0) RenameFile(from, JoinPath(dir, op.b));
+    } else if (op.kind == 'D') {
+      Unlink(JoinPath(dir, op.a));
+    } else {
+      // Per-user side files: a failure to delete one is not worth stopping.
+      if (::unlink(op.a.c_str()) == 0) hostDirs.push_back(DirOf(op.a));
+    }
+    TxnCheckpoint();
+  }
+  std::sort(hostDirs.begin(), hostDirs.end());
+  hostDirs.erase(std::unique(hostDirs.begin(), hostDirs.end()), hostDirs.end());
+  for (const auto& d : hostDirs) SyncDirBestEffort(d);
+  SyncDir(dir);
+  TxnCheckpoint();
+}
+
+}  // namespace
+
+namespace {
+long g_killAt = -1;  // -1: not read from the environment yet
+long g_checkpoints = 0;
+}  // namespace
+
+void SetTxnKillAtForTests(long k) {
+  g_killAt = k;
+  g_checkpoints = 0;
+}
+
+void TxnCheckpoint() {
+  if (g_killAt < 0) {
+    const char* v = std::getenv("VNTX_TXN_KILL_AT");
+    g_killAt = v ? std::strtol(v, nullptr, 10) : 0L;
+  }
+  if (g_killAt > 0 && ++g_checkpoints == g_killAt) ::raise(SIGKILL);
+}
+
+RecoveryResult RecoverUserBase(const std::string& dir) {
+  RecoveryResult result = RecoveryResult::kClean;
+  std::string journal = JoinPath(dir, kUserBaseJournal);
+  if (::access(journal.c_str(), F_OK) == 0) {
+    std::vector<std::uint8_t> bytes = ReadWholeFile(journal);
+    std::string text(bytes.begin(), bytes.end());
+    std::vector<JournalOp> ops;
+    if (ParseJournal(text, ops)) {
+      ApplyOps(dir, ops);
+      result = RecoveryResult::kRolledForward;
+    } else {
+      // Only a complete journal is ever renamed into place; a damaged one
+      // commits nothing, so the old files stand.
+      result = RecoveryResult::kRolledBack;
+    }
+    Unlink(journal);
+    SyncDir(dir);
+  }
+  std::vector<std::string> leftovers;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (IsWorkName(e->d_name)) leftovers.emplace_back(e->d_name);
+    ::closedir(d);
+  } else {
+    ThrowErrno(dir);
+  }
+  for (const auto& name : leftovers) Unlink(JoinPath(dir, name));
+  if (!leftovers.empty()) {
+    SyncDir(dir);
+    if (result == RecoveryResult::kClean) result = RecoveryResult::kRolledBack;
+  }
+  return result;
+}
+
+std::string_view RecoveryNote(RecoveryResult r) {
+  switch (r) {
+    case RecoveryResult::kRolledForward:
+      return "Note: an interrupted run had already saved the user base; its last steps are now done.";
+    case RecoveryResult::kRolledBack:
+      return "Note: an interrupted run had not saved the user base; its work files were removed and "
+             "the user files are as they were before it.";
+    case RecoveryResult::kClean:
+      break;
+  }
+  return {};
+}
+
+// ---- StagedFile ----
+
+StagedFile::StagedFile(std::string workPath, std::string target, const std::string& modeFrom)
+    : workPath_(std::move(workPath)), target_(std::move(target)) {
+  struct stat st {};
+  if (!modeFrom.empty() && ::stat(modeFrom.c_str(), &st) == 0) {
+    haveMode_ = true;
+    mode_ = st.st_mode & 07777;
+    uid_ = st.st_uid;
+    gid_ = st.st_gid;
+  }
+  int fd = OpenWork(workPath_);
+  ::close(fd);
+  file_ = File::Open(workPath_);
+  buf_.reserve(kBufferSize);
+}
+
+StagedFile::~StagedFile() = default;
+
+void StagedFile::Write(const void* data, std::size_t len) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  while (len > 0) {
+    std::size_t room = kBufferSize - buf_.size();
+    if (room == 0) {
+      Flush();
+      continue;
+    }
+    std::size_t n = std::min(room, len);
+    buf_.insert(buf_.end(), p, p + n);
+    p += n;
+    len -= n;
+    size_ += n;
+  }
+}
+
+void StagedFile::CopyFrom(const File& src, std::uint64_t offset, std::uint64_t len) {
+  while (len > 0) {
+    if (buf_.size() == kBufferSize) Flush();
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize - buf_.size(), len));
+    std::size_t old = buf_.size();
+    buf_.resize(old + n);
+    src.ReadAt(offset, buf_.data() + old, n);
+    offset += n;
+    len -= n;
+    size_ += n;
+  }
+}
+
+void StagedFile::PatchAt(std::uint64_t offset, const void* data, std::size_t len) {
+  if (offset + len > size_) throw std::logic_error("StagedFile::PatchAt beyond the written data");
+  Flush();
+  file_.WriteAt(offset, data, len);
+}
+
+void StagedFile::Flush() {
+  if (buf_.empty()) return;
+  file_.WriteAt(flushed_, buf_.data(), buf_.size());
+  flushed_ += buf_.size();
+  buf_.clear();
+  TxnCheckpoint();
+}
+
+void StagedFile::Finish() {
+  Flush();
+  if (haveMode_) {
+    struct stat st {};
+    if (::fstat(file_.fd(), &st) == 0 && (st.st_uid != uid_ || st.st_gid != gid_)) {
+      // Only root may give a file away; a sysop's own files keep his owner.
+      [[maybe_unused]] int ignored = ::fchown(file_.fd(), uid_, gid_);
+    }
+    if (::fchmod(file_.fd(), mode_) != 0) ThrowErrno(workPath_, true);
+  }
+  file_.Sync();
+  file_.Close();
+  TxnCheckpoint();
+}
+
+void StagedFile::Discard() {
+  file_.Close();
+  ::unlink(workPath_.c_str());
+}
+
+// ---- UserBaseTxn ----
+
+UserBaseTxn::UserBaseTxn(std::string dir) : dir_(std::move(dir)) {
+  while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
+  if (dir_.empty()) dir_ = ".";
+}
+
+UserBaseTxn::~UserBaseTxn() {
+  if (committed_ || pastCommitPoint_) return;  // a journal owns the work files now
+  ::unlink(JoinPath(dir_, kJournalWork).c_str());
+  for (auto& s : staged_) s->Discard();
+  for (auto& w : linkedWork_) ::unlink(w.c_str());
+}
+
+std::string UserBaseTxn::NewWorkName() { return "VTXN" + std::to_string(nextWork_++) + ".$$$"; }
+
+void UserBaseTxn::Claim(const std::string& name) {
+  if (!IsPlainName(name) || IsWorkName(name) || name == kUserBaseJournal)
+    throw std::logic_error("UserBaseTxn: bad file name " + name);
+  for (const auto& c : claimed_)
+    if (c == name) throw std::logic_error("UserBaseTxn: " + name + " named twice");
+  claimed_.push_back(name);
+}
+
+StagedFile& UserBaseTxn::Stage(const std::string& name, const std::string& modeFrom) {
+  Claim(name);
+  std::string work = NewWorkName();
+  std::string target = JoinPath(dir_, name);
+  std::string from = ::access(target.c_str(), F_OK) == 0 ? target
+                     : modeFrom.empty()                  ? std::string()
+                                                         : JoinPath(dir_, modeFrom);
+  staged_.push_back(std::unique_ptr<StagedFile>(new StagedFile(JoinPath(dir_, work), name, from)));
+  ops_.push_back(Op{'R', work, name});
+  return *staged_.back();
+}
+
+void UserBaseTxn::KeepAs(const std::string& name, const std::string& backup) {
+  Claim(backup);
+  std::string src = JoinPath(dir_, name);
+  std::string work = NewWorkName();
+  std::string workPath = JoinPath(dir_, work);
+  ::unlink(workPath.c_str());
+  if (::link(src.c_str(), workPath.c_str()) == 0) {
+    linkedWork_.push_back(workPath);
+  } else {
+    if (errno == ENOENT) ThrowErrno(src);
+    // No hard links here: copy the bytes instead (same mode and owner).
+    File in = File::Open(src, OpenMode::kRead);
+    auto copy = std::unique_ptr<StagedFile>(new StagedFile(workPath, backup, src));
+    copy->CopyFrom(in, 0, in.Size());
+    staged_.push_back(std::move(copy));
+  }
+  ops_.push_back(Op{'R', work, backup});
+}
+
+void UserBaseTxn::Remove(const std::string& name) {
+  Claim(name);
+  ops_.push_back(Op{'D', name, {}});
+}
+
+bool UserBaseTxn::RemoveHostFile(const std::string& path) {
+  if (path.empty() || path[0] != '/' || path.find_first_of("\t\n") != std::string::npos) return false;
+  ops_.push_back(Op{'X', path, {}});
+  return true;
+}
+
+void UserBaseTxn::Commit() {
+  if (committed_) return;
+  for (auto& s : staged_) s->Finish();
+
+  std::string body = std::string(kJournalMagic) + "\n";
+  for (const auto& op : ops_) {
+    body += op.kind;
+    body += '\t';
+    body += op.a;
+    if (op.kind == 'R') body += "\t" + op.b;
+    body += '\n';
+  }
+  std::string text = body + "END\t" + Hex8(NameKey(body)) + "\n";
+  std::string work = JoinPath(dir_, kJournalWork);
+  {
+    int fd = OpenWork(work);
+    ::close(fd);
+    File j = File::Open(work);
+    j.WriteAt(0, text.data(), text.size());
+    j.Sync();
+  }
+  TxnCheckpoint();
+  std::string journal = JoinPath(dir_, kUserBaseJournal);
+  RenameFile(work, journal);
+  pastCommitPoint_ = true;  // from here on the journal finishes the run
+  TxnCheckpoint();
+  SyncDir(dir_);
+  TxnCheckpoint();
+
+  std::vector<JournalOp> ops;
+  for (const auto& op : ops_) ops.push_back(JournalOp{op.kind, op.a, op.b});
+  ApplyOps(dir_, ops);
+  Unlink(journal);
+  TxnCheckpoint();
+  SyncDir(dir_);
+  committed_ = true;
+}
+
+}  // namespace vntx

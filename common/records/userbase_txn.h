@@ -1,0 +1,161 @@
+// Crash-safe rewrites of the user base.
+//
+// USERS.BBS, VUSERS.BBS, LASTREAD.BBS and NAMEIDX.BBS belong together:
+// record n of three of them is the same user, and VUSERS.BBS is linked to
+// USERS.BBS both ways. A program that rewrites them (the packer, the sorter,
+// the user editor's repairs) must never leave them out of step, whenever it
+// is killed or the power fails. Every such program follows one recipe:
+//
+//   RecoverUserBase(dir);                      // first, before reading
+//   UserBaseTxn txn(dir);
+//   StagedFile& users = txn.Stage(kUsersFile); // complete new contents
+//   users.Write(...);                          // buffered appends
+//   txn.KeepAs(kUsersFile, "USERS.BAK");       // backups, if wanted
+//   txn.Remove("LASTREAD.BAK");
+//   txn.RemoveHostFile("/srv/bbs/info/5C7CFCB7.inf");
+//   txn.Commit();                              // all or nothing
+//
+// How it works. Staged files are written in full under work names
+// (VTXN<n>.$$$) in the same directory; a backup is a hard link to the old
+// file under a work name (a copy where the file system has no links).
+// Commit syncs every work file, writes the intent journal USERBASE.TXN
+// listing each rename and delete with a checksum, syncs it and renames it
+// into place: that rename is the commit point. Then the list is carried out,
+// the directory synced and the journal removed. RecoverUserBase finishes a
+// journal left by a killed run (every step can be repeated safely), or,
+// when there is none, removes the work files of a run killed before its
+// commit point. Either way the files are then exactly as before that run or
+// exactly as it would have left them, under their usual names, with the
+// mode and owner the replaced files had.
+//
+// A UserBaseTxn destroyed without Commit (an exception, a refusal) removes
+// its work files and changes nothing. One name may appear in one operation
+// of a transaction only.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fileio.h"
+
+namespace vntx {
+
+inline constexpr const char* kUserBaseJournal = "USERBASE.TXN";
+
+enum class RecoveryResult {
+  kClean,          // nothing was left over
+  kRolledForward,  // an interrupted run was finished from its journal
+  kRolledBack,     // work files of a run killed before its commit were removed
+};
+
+// Brings the user base in host directory `dir` to a consistent state after
+// an interrupted run. Call it at start, before opening any user file.
+// Throws DosError when the directory cannot be changed.
+RecoveryResult RecoverUserBase(const std::string& dir);
+
+// One line for the sysop about what recovery did; empty for kClean.
+std::string_view RecoveryNote(RecoveryResult r);
+
+// Test hook: with the environment variable VNTX_TXN_KILL_AT=k the process
+// kills itself with SIGKILL at the k-th checkpoint (1-based). Staged writes,
+// syncs, renames and deletes each pass one; programs may add their own.
+void TxnCheckpoint();
+// The same from inside a test process (k = 0 switches it off); also
+// restarts the count.
+void SetTxnKillAtForTests(long k);
+
+// The complete new contents of one user file, written under a work name.
+class StagedFile {
+ public:
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  ~StagedFile();
+
+  // Appends bytes (buffered; written in large blocks).
+  void Write(const void* data, std::size_t len);
+  template <class Rec>
+  void WriteRecord(const Rec& r) {
+    Write(r.raw.data(), Rec::kSize);
+  }
+  // Appends len bytes of `src` from `offset` on (short source: DOS 100).
+  void CopyFrom(const File& src, std::uint64_t offset, std::uint64_t len);
+  // Overwrites bytes already written (offset + len <= Size()).
+  void PatchAt(std::uint64_t offset, const void* data, std::size_t len);
+  // Bytes written so far.
+  std::uint64_t Size() const { return size_; }
+  // The name the contents will have after the commit.
+  const std::string& target() const { return target_; }
+
+ private:
+  friend class UserBaseTxn;
+  StagedFile(std::string workPath, std::string target, const std::string& modeFrom);
+  void Flush();
+  void Finish();  // flush, set mode and owner, sync, close
+  void Discard();
+
+  File file_;
+  std::string workPath_;
+  std::string target_;
+  std::vector<std::uint8_t> buf_;
+  std::uint64_t size_ = 0;
+  std::uint64_t flushed_ = 0;
+  bool haveMode_ = false;
+  mode_t mode_ = 0;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
+};
+
+class UserBaseTxn {
+ public:
+  // `dir` is the host directory of the user files.
+  explicit UserBaseTxn(std::string dir);
+  ~UserBaseTxn();
+  UserBaseTxn(const UserBaseTxn&) = delete;
+  UserBaseTxn& operator=(const UserBaseTxn&) = delete;
+
+  // New contents for file `name` of the directory. The file gets the mode
+  // and owner of the existing `name`, or of `modeFrom` when `name` does not
+  // exist (empty: the process's defaults).
+  StagedFile& Stage(const std::string& name, const std::string& modeFrom = {});
+  // At the commit, `backup` becomes the contents `name` has now (the same
+  // file: mode, owner and bytes). Throws DosError when `name` is missing.
+  void KeepAs(const std::string& name, const std::string& backup);
+  // At the commit, file `name` of the directory is deleted (if it exists).
+  void Remove(const std::string& name);
+  // At the commit, the host file `path` (anywhere) is deleted if it exists;
+  // failures are ignored. Returns false for a path that cannot be listed
+  // in the journal (a tab or line end in it), which is then left alone.
+  bool RemoveHostFile(const std::string& path);
+
+  // Makes every change at once. Throws DosError on failure: before the
+  // commit point nothing has changed; after it the next RecoverUserBase
+  // finishes the run.
+  void Commit();
+  bool committed() const { return committed_; }
+
+ private:
+  struct Op {
+    char kind;  // 'R' rename work -> target, 'D' delete name, 'X' delete host path
+    std::string a;
+    std::string b;
+  };
+  std::string NewWorkName();
+  void Claim(const std::string& name);
+
+  std::string dir_;
+  std::vector<std::unique_ptr<StagedFile>> staged_;
+  std::vector<std::string> linkedWork_;  // backups held under work names
+  std::vector<Op> ops_;
+  std::vector<std::string> claimed_;
+  int nextWork_ = 0;
+  bool committed_ = false;
+  bool pastCommitPoint_ = false;
+};
+
+}  // namespace vntx
