@@ -246,6 +246,7 @@ void UserEditor::Exit() {
   s.SetCursor(1, 3);
   SetCursorShape(NormalCursor());
   Present();
+  farewell_ = {kBannerText, " Vantorix user editor"};
 }
 
 }  // namespace vntx::useredit
