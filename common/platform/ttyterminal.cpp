@@ -83,7 +83,14 @@ void OnStop(int) {
   bool wasActive = g.active;
   RestoreFromSignal();
   signal(SIGTSTP, SIG_DFL);
+  // The signal is blocked while its handler runs: unblock it so that the
+  // process stops right here.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
   // Resumed.
   struct sigaction sa {};
   sa.sa_handler = OnStop;
