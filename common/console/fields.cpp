@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "console/getkey.h"
+#include "console/lineedit.h"
 #include "console/screenwriter.h"
 #include "console/textutil.h"
 
@@ -37,103 +38,18 @@ void ShowHelp(std::string_view help) {
   WriteAt(1, 1, 0x0F, PadRight(help, ' ', 79));
 }
 
-// The editor itself, at an absolute screen position.
 std::string EditLineAt(int col, int row, int maxLen, int width, std::string_view initial) {
-  maxLen = std::clamp(maxLen, 1, 255);
-  if (width < 1) width = 1;
-  const std::string start(initial.substr(0, static_cast<std::size_t>(maxLen)));
-  std::string s = start;
-  int p = static_cast<int>(s.size()) + 1;
-  int v = 1;
-  const int w = width;
-  bool replaceFirst = FieldStyle.InsertMode;
-  const bool markers = maxLen > w;
-  const bool nm = gVariant == FieldVariant::kNodeManager;
-  auto len = [&] { return static_cast<int>(s.size()); };
-  auto at = [&](int i) { return (i >= 1 && i <= len()) ? s[static_cast<std::size_t>(i - 1)] : '\0'; };
-  auto putChar = [&](char c) {
-    if ((len() >= maxLen && FieldStyle.InsertMode) || p > maxLen) return;
-    if (FieldStyle.InsertMode || p > len()) s.insert(static_cast<std::size_t>(p - 1), 1, c);
-    else s[static_cast<std::size_t>(p - 1)] = c;
-    ++p;
-  };
-  for (;;) {
-    if (len() - v + 1 < w && v > 1) v = len() > w ? len() - w + 1 : 1;
-    if (p > v + w) v = (p - w <= 1) ? 1 : p - w;
-    if (p < v) v = p;
-    if (markers) {
-      WriteAt(col - 1, row, FieldStyle.MarkerAttr, v > 1 ? "\x11" : " ");
-      WriteAt(col + w, row, FieldStyle.MarkerAttr, v + w - 1 < len() ? "\x10" : " ");
-    }
-    std::string shown = v <= len() ? s.substr(static_cast<std::size_t>(v - 1)) : std::string();
-    WriteAt(col, row, FieldStyle.EditAttr, PadRight(shown, ' ', w));
-    if (nm && p - v == w) WriteAt(col + w, row, 0x0F, " ");
-    PlaceCursor(col + p - v, row);
-    SetCursorShape(FieldStyle.InsertMode ? InsertCursor() : NormalCursor());
-
-    KeyCode k = GetKey();
-    bool wasReplace = replaceFirst;
-    replaceFirst = false;
-    int exit = ExitCodeFor(k);
-    if (exit >= 0) {
-      FieldExit = static_cast<std::uint16_t>(exit);
-      break;
-    }
-    if (k >= 32 && k <= 255) {
-      if (wasReplace) {
-        s.clear();
-        p = 1;
-      }
-      putChar(static_cast<char>(k));
-      continue;
-    }
-    switch (k) {
-      case key::Ctrl('P'): putChar(static_cast<char>(GetKey() & 0xFF)); break;
-      case key::kBackspace:
-        if (p > 1) {
-          s.erase(static_cast<std::size_t>(p - 2), 1);
-          --p;
-        }
-        break;
-      case key::kDel:
-        if (p <= len()) s.erase(static_cast<std::size_t>(p - 1), 1);
-        break;
-      case key::kLeft: if (p > 1) --p; break;
-      case key::kRight: if (p <= len()) ++p; break;
-      case key::kHome: p = 1; break;
-      case key::kEnd: p = len() + 1; break;
-      case key::kCtrlLeft:
-        if (p > 1 && at(p) != ' ') --p;
-        while (p > 1 && at(p) == ' ') --p;
-        while (p > 1 && at(p - 1) != ' ') --p;
-        break;
-      case key::kCtrlRight:
-        while (p <= len() && at(p) != ' ') ++p;
-        while (p <= len() && at(p) == ' ') ++p;
-        break;
-      case key::Ctrl('T'):
-        if (p <= len()) {
-          if (IsWordChar(at(p))) {
-            while (p <= len() && IsWordChar(at(p))) s.erase(static_cast<std::size_t>(p - 1), 1);
-          } else {
-            s.erase(static_cast<std::size_t>(p - 1), 1);
-          }
-          while (p <= len() && at(p) == ' ') s.erase(static_cast<std::size_t>(p - 1), 1);
-        }
-        break;
-      case key::Ctrl('Y'): s.clear(); p = 1; break;
-      case key::Ctrl('R'): s = start; p = 1; break;
-      case key::kIns: FieldStyle.InsertMode = !FieldStyle.InsertMode; break;
-      default: break;
-    }
-  }
-  WriteAt(col, row, FieldStyle.DoneAttr, PadRight(s, ' ', w));
-  if (markers) {
-    WriteAt(col - 1, row, FieldStyle.DoneAttr, " ");
-    WriteAt(col + w, row, FieldStyle.DoneAttr, " ");
-  }
-  SetCursorShape(NormalCursor());
-  return s;
+  detail::LineEditConfig cfg;
+  cfg.editAttr = FieldStyle.EditAttr;
+  cfg.doneAttr = FieldStyle.DoneAttr;
+  cfg.markerAttr = FieldStyle.MarkerAttr;
+  cfg.insertMode = &FieldStyle.InsertMode;
+  cfg.cursorSpace = gVariant == FieldVariant::kNodeManager;
+  cfg.exitCode = ExitCodeFor;
+  cfg.getKey = [] { return GetKey(); };
+  auto r = detail::RunLineEdit(col, row, maxLen, width, initial, cfg);
+  FieldExit = static_cast<std::uint16_t>(r.exit);
+  return r.text;
 }
 
 }  // namespace
