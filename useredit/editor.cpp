@@ -1,6 +1,7 @@
 #include "editor.h"
 
 #include "console/screenwriter.h"
+#include "console/userfields.h"
 #include "console/windows.h"
 #include "helpcontext.h"
 #include "platform/clock.h"
@@ -53,6 +54,8 @@ int UserEditor::Run() {
     Exit();
     return 0;
   } catch (const ProgramExit& e) {
+    uedit::SetHelpProc(nullptr);
+    uedit::Masked = false;
     if (clockHook_) RemoveIdleHook(clockHook_);
     clockHook_ = 0;
     CloseAllWindows();
@@ -80,6 +83,7 @@ void UserEditor::StartUp() {
   s.ClrScr();
   HideCursor();
   ScheduleClock();
+  uedit::SetHelpProc([this] { ShowHelp(); });
   sysInfo_ = LoadSysInfo(opt_.systemDir);
   msgInfo_ = LoadMsgInfo(opt_.systemDir);
   OpenHelp();
@@ -233,6 +237,7 @@ bool UserEditor::HandleKey(KeyCode k) {
 }
 
 void UserEditor::Exit() {
+  uedit::SetHelpProc(nullptr);
   if (clockHook_) RemoveIdleHook(clockHook_);
   clockHook_ = 0;
   CloseAllWindows();
