@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -31,6 +33,8 @@ struct SignalState {
   struct termios raw;
   char restore[256];
   int restoreLen = 0;
+  char exitPos[32];  // where the cursor goes on the normal screen
+  int exitPosLen = 0;
   char enter[256];
   int enterLen = 0;
   volatile sig_atomic_t resized = 0;
@@ -57,6 +61,7 @@ void RawWrite(int fd, const char* p, int len) {
 void RestoreFromSignal() {
   if (!g.active) return;
   g.active = 0;
+  RawWrite(g.fd, g.exitPos, g.exitPosLen);
   RawWrite(g.fd, g.restore, g.restoreLen);
   tcsetattr(g.fd, TCSANOW, &g.saved);
   tcflush(g.fd, TCIFLUSH);
@@ -162,7 +167,7 @@ bool ConsoleShiftState(int fd, std::uint16_t* flags) {
 
 }  // namespace
 
-std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
+std::unique_ptr<TtyTerminal> TtyTerminal::Open(const TtyOptions& options) {
   if (gInstance) return nullptr;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -170,10 +175,11 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
     ::close(fd);
     return nullptr;
   }
-  return std::unique_ptr<TtyTerminal>(new TtyTerminal(fd));
+  return std::unique_ptr<TtyTerminal>(new TtyTerminal(fd, options));
 }
 
-TtyTerminal::TtyTerminal(int fd) : fd_(fd) {
+TtyTerminal::TtyTerminal(int fd, const TtyOptions& options) : fd_(fd), options_(options) {
+  g.exitPosLen = 0;
   gInstance = this;
   g.fd = fd;
   int p[2];
@@ -227,12 +233,14 @@ void TtyTerminal::BuildRestoreString() {
   if (mouseOn_) r += "\x1b[?1006l\x1b[?1000l";
   r += "\x1b[?2004l\x1b[0m";
   r += linuxConsole_ ? "\x1b[?0c" : "\x1b[0 q";
-  r += "\x1b[?7h\x1b[?25h\x1b[?1049l";
+  r += "\x1b[?7h\x1b[?25h";
+  if (options_.alternateScreen) r += "\x1b[?1049l";
   std::size_t n = std::min(r.size(), sizeof g.restore);
   std::memcpy(g.restore, r.data(), n);
   g.restoreLen = static_cast<int>(n);
 
-  std::string e = "\x1b[?1049h\x1b[?7l\x1b[?1l\x1b>\x1b[?2004h\x1b[?25l";
+  std::string e = options_.alternateScreen ? "\x1b[?1049h" : "";
+  e += "\x1b[?7l\x1b[?1l\x1b>\x1b[?2004h\x1b[?25l";
   if (mouseOn_) e += "\x1b[?1000h\x1b[?1006h";
   if (kittyActive_) e += "\x1b[>31u";
   n = std::min(e.size(), sizeof g.enter);
@@ -322,6 +330,22 @@ void TtyTerminal::Present(const Screen& screen) {
   if (!g.active) return;
   std::string frame = renderer_.Frame(screen, cols_, rows_);
   if (!frame.empty()) WriteAll(frame);
+  UpdateExitPosition(screen);
+}
+
+void TtyTerminal::UpdateExitPosition(const Screen& screen) {
+  if (options_.alternateScreen) return;
+  // On the normal screen the output stays: leave the cursor at the start
+  // of the line after the text (the text window's cursor line, or the one
+  // below it when something stands there).
+  int row = std::min(screen.CursorRow(), std::min(rows_, screen.Rows()));
+  bool lineUsed = false;
+  for (int c = 1; c <= Screen::kCols && !lineUsed; ++c) lineUsed = screen.Get(c, row).ch != ' ';
+  char buf[32];
+  int n = std::snprintf(buf, sizeof buf, "\x1b[0m\x1b[%d;1H%s", row, lineUsed ? "\r\n" : "");
+  g.exitPosLen = 0;  // a signal now writes nothing half-made
+  std::memcpy(g.exitPos, buf, static_cast<std::size_t>(n));
+  g.exitPosLen = n;
 }
 
 void TtyTerminal::ReadAvailable(int waitedMs) {
