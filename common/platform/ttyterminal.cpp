@@ -202,9 +202,13 @@ TtyTerminal::TtyTerminal(int fd, const TtyOptions& options) : fd_(fd), options_(
   QuerySize();
   Enter();
   InstallHandlers();
-  std::atexit([] {
-    if (gInstance) gInstance->Restore();
-  });
+  static bool atexitSet = false;
+  if (!atexitSet) {
+    atexitSet = true;
+    std::atexit([] {
+      if (gInstance) gInstance->Restore();
+    });
+  }
   SetRuntimeErrorHook([] {
     if (gInstance) gInstance->Restore();
   });

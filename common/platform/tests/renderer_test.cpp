@@ -122,6 +122,24 @@ TEST(Renderer, DiffFramesKeepTheEmulatorInStep) {
   EXPECT_EQ(r.Frame(s, 100, 30), "");
 }
 
+TEST(Renderer, FiftyLineScreen) {
+  std::mt19937 rng(7);
+  Screen s(50);
+  FillRandom(s, rng);
+  Renderer r;
+  Emulator small(25, 80);
+  small.Feed(r.Frame(s, 80, 25));  // too small for 50 lines: the notice
+  EXPECT_NE(small.RowText(1).find("80x50"), std::string::npos);
+  Emulator e(50, 80);
+  e.Feed(r.Frame(s, 80, 50));
+  ExpectSame(s, e);
+  s.SetRows(25);  // back to 25 lines: redrawn whole
+  s.WriteAt(1, 1, 0x1F, "back");
+  e.Feed(r.Frame(s, 80, 50));
+  ExpectSame(s, e);
+  EXPECT_EQ(e.CellAt(1, 30).chars[0], 0u);  // the rows below were cleared
+}
+
 TEST(Renderer, BlinkOption) {
   Screen s;
   s.WriteAt(1, 1, 0x9E, "blinking yellow on blue");
