@@ -127,9 +127,18 @@ TEST(Renderer, FiftyLineScreen) {
   Screen s(50);
   FillRandom(s, rng);
   Renderer r;
+  Emulator narrow(50, 70);
+  narrow.Feed(r.Frame(s, 70, 50));  // too narrow: the notice
+  EXPECT_NE(narrow.RowText(1).find("80x50"), std::string::npos);
+  // 25 lines: the top 24 rows and a notice on the last line.
   Emulator small(25, 80);
-  small.Feed(r.Frame(s, 80, 25));  // too small for 50 lines: the notice
-  EXPECT_NE(small.RowText(1).find("80x50"), std::string::npos);
+  r.Invalidate();
+  small.Feed(r.Frame(s, 80, 25));
+  EXPECT_NE(small.RowText(25).find("The screen has 50 lines"), std::string::npos);
+  for (int c = 1; c <= 80; ++c)
+    ASSERT_EQ(small.CellAt(c, 24).chars[0] ? small.CellAt(c, 24).chars[0] : U' ',
+              Cp437ToUnicode(s.Get(c, 24).ch));
+  r.Invalidate();
   Emulator e(50, 80);
   e.Feed(r.Frame(s, 80, 50));
   ExpectSame(s, e);
