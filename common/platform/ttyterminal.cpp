@@ -191,7 +191,10 @@ TtyTerminal::TtyTerminal(int fd, const TtyOptions& options) : fd_(fd), options_(
   decoder_ = KeyDecoder(KeyDecoder::FlavourFromTerm(term), ChosenCharset());
   linuxConsole_ = term == "linux" || term.starts_with("linux-");
   std::uint16_t dummy;
-  if (!linuxConsole_ && ConsoleShiftState(fd, &dummy)) linuxConsole_ = true;
+  // The shift-state ioctl answers only on a real console (not over SSH,
+  // even with TERM=linux).
+  shiftIoctl_ = ConsoleShiftState(fd, &dummy);
+  if (shiftIoctl_) linuxConsole_ = true;
   RendererOptions o;
   o.charset = ChosenCharset();
   o.blink = GetEnv("VNTX_BLINK") == "1";
@@ -389,7 +392,7 @@ void TtyTerminal::Wait(int timeoutMs) {
   // Modifier state by other means needs a wake-up now and then.
   std::uint64_t now = MonotonicMs();
   if (fallbackShown_) limit(static_cast<int>(static_cast<long>(lastKeyAt_ + 1000) - static_cast<long>(now)));
-  if (linuxConsole_ && lastShiftQuery_ != 0) limit(100);  // no event for Shift alone
+  if (shiftIoctl_ && lastShiftQuery_ != 0) limit(100);  // no event for Shift alone
   struct pollfd p[2] = {{fd_, POLLIN, 0}, {g.wakeRead, POLLIN, 0}};
   std::uint64_t start = MonotonicMs();
   int r = poll(p, g.wakeRead >= 0 ? 2 : 1, t);
@@ -402,7 +405,7 @@ void TtyTerminal::Wait(int timeoutMs) {
 std::optional<InputEvent> TtyTerminal::NextEvent() {
   ReadAvailable(0);
   std::uint64_t now = MonotonicMs();
-  if (linuxConsole_ && lastShiftQuery_ != 0) {
+  if (shiftIoctl_ && lastShiftQuery_ != 0) {
     std::uint16_t f = 0;
     if (ConsoleShiftState(fd_, &f) && f != consoleFlags_) {
       consoleFlags_ = f;
@@ -449,7 +452,7 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
     if (d->input.kind == InputEvent::Kind::kKey) {
       lastKeyFlags_ = d->input.flags;
       lastKeyAt_ = now;
-      fallbackShown_ = !kittyActive_ && !linuxConsole_ && d->input.flags != 0;
+      fallbackShown_ = !kittyActive_ && !shiftIoctl_ && d->input.flags != 0;
     }
     return d->input;
   }
@@ -458,7 +461,7 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
 
 std::uint16_t TtyTerminal::ShiftFlags() {
   std::uint64_t now = MonotonicMs();
-  if (linuxConsole_) {
+  if (shiftIoctl_) {
     lastShiftQuery_ = now;
     std::uint16_t f = 0;
     if (ConsoleShiftState(fd_, &f)) {

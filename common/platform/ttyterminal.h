@@ -78,6 +78,7 @@ class TtyTerminal : public TerminalBackend {
   Renderer renderer_;
   int cols_ = 80, rows_ = 25;
   bool linuxConsole_ = false;
+  bool shiftIoctl_ = false;
   bool kittyActive_ = false;
   bool kittyWanted_ = true;
   bool queryPending_ = false;
