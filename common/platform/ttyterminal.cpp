@@ -37,6 +37,7 @@ struct SignalState {
   int exitPosLen = 0;
   char enter[256];
   int enterLen = 0;
+  volatile sig_atomic_t queryPending = 0;  // replies to our queries still to come
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t resumed = 0;
 };
@@ -58,9 +59,32 @@ void RawWrite(int fd, const char* p, int len) {
   }
 }
 
+// Reads and drops input until the device attributes reply (ESC [ ? ... c)
+// went by, for at most about 300 ms: replies must not reach the shell.
+void DrainReplies() {
+  int state = 0;  // 0 nothing, 1 ESC, 2 ESC [, 3 ESC [ ?
+  for (int round = 0; round < 6 && g.queryPending; ++round) {
+    struct pollfd p {g.fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    char buf[256];
+    ssize_t n = ::read(g.fd, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      char c = buf[i];
+      if (c == '\x1b') state = 1;
+      else if (state == 1) state = c == '[' ? 2 : 0;
+      else if (state == 2) state = c == '?' ? 3 : 0;
+      else if (state == 3 && c == 'c') { g.queryPending = 0; state = 0; }
+      else if (state == 3 && !((c >= '0' && c <= '9') || c == ';')) state = 0;
+    }
+  }
+  g.queryPending = 0;
+}
+
 void RestoreFromSignal() {
   if (!g.active) return;
   g.active = 0;
+  DrainReplies();
   RawWrite(g.fd, g.exitPos, g.exitPosLen);
   RawWrite(g.fd, g.restore, g.restoreLen);
   tcsetattr(g.fd, TCSANOW, &g.saved);
@@ -218,6 +242,7 @@ TtyTerminal::TtyTerminal(int fd, const TtyOptions& options) : fd_(fd), options_(
   if (kittyWanted_) {
     // Ask for the kitty keyboard flags, then for the device attributes,
     // which every terminal answers: a flags reply before it means support.
+    g.queryPending = 1;
     WriteAll("\x1b[?u\x1b[c");
     queryPending_ = true;
   }
@@ -290,6 +315,7 @@ void TtyTerminal::Restore() {
         decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
         while (auto e = decoder_.Next())
           if (e->type == DecodedEvent::Type::kDeviceAttributes) queryPending_ = false;
+        g.queryPending = queryPending_ ? 1 : 0;
       }
     }
   }
@@ -433,6 +459,7 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
         continue;
       case DecodedEvent::Type::kDeviceAttributes:
         queryPending_ = false;
+        g.queryPending = 0;
         continue;
       case DecodedEvent::Type::kCursorPosition:
       case DecodedEvent::Type::kOtherReply:

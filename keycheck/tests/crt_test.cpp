@@ -25,5 +25,22 @@ TEST(CrtOutput, StaysOnTheTerminalsNormalScreen) {
   EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
 }
 
+class QuickExit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(QuickExit, LeavesNoRepliesForTheShell) {
+  if (!testing::HaveTmux()) GTEST_SKIP() << "tmux not installed";
+  testing::TmuxSession t(std::string("LANG=C.UTF-8 ") + CRTPROBE + " " + GetParam() +
+                         "; echo \"rc=$?\"; sleep 0.5; stty raw -echo; "
+                         "X=$(dd bs=256 count=1 iflag=nonblock 2>/dev/null | od -An -tx1 | tr -d ' \\n'); "
+                         "stty sane; echo \"LEFT[$X]\"; sleep 60");
+  ASSERT_TRUE(t.WaitFor("LEFT[")) << t.Screen();
+  EXPECT_NE(t.Screen().find(std::string(GetParam()) == "quick" ? "rc=0" : "rc=143"),
+            std::string::npos) << t.Screen();
+  EXPECT_NE(t.Screen().find("LEFT[]"), std::string::npos) << t.Screen();
+  EXPECT_EQ(t.Format("#{alternate_on}"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(CrtOutput, QuickExit, ::testing::Values("quick", "quick-term"));
+
 }  // namespace
 }  // namespace vntx
