@@ -34,6 +34,10 @@ struct TtyOptions {
   // draw on the normal screen and leave their output there, the cursor on
   // the line after it.
   bool alternateScreen = true;
+  // Keyboard only: the screen goes elsewhere (line mode into a file while
+  // the sysop sits at the terminal); nothing is drawn or sent but the
+  // terminal's raw mode is set.
+  bool keyboardOnly = false;
 };
 
 class TtyTerminal : public TerminalBackend {

@@ -8,9 +8,13 @@ namespace vntx {
 namespace {
 
 TEST(CrtOutput, PlainLinesIntoAPipe) {
-  std::string out = testing::RunCapture(std::string("LANG=C.UTF-8 ") + CRTPROBE + " | cat");
+  std::string out =
+      testing::RunCapture(std::string("LANG=C.UTF-8 ") + CRTPROBE + " </dev/null | cat");
   EXPECT_EQ(out, "CRTPROBE 1.0 ä\n\n  ∙ USERS.BBS\nmode lines\nno key\n");
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  // A key piped in is read.
+  out = testing::RunCapture(std::string("printf y | LANG=C.UTF-8 ") + CRTPROBE + " | cat");
+  EXPECT_EQ(out, "CRTPROBE 1.0 ä\n\n  ∙ USERS.BBS\nmode lines\nkey\n");
 }
 
 TEST(CrtOutput, StaysOnTheTerminalsNormalScreen) {
