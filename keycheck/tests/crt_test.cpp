@@ -29,6 +29,22 @@ TEST(CrtOutput, StaysOnTheTerminalsNormalScreen) {
   EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
 }
 
+TEST(FullScreen, ChildProgramGetsTheTerminalAndTheScreenComesBack) {
+  if (!testing::HaveTmux()) GTEST_SKIP() << "tmux not installed";
+  testing::TmuxSession t(std::string("LANG=C.UTF-8 ") + CRTPROBE + " child; sleep 60");
+  ASSERT_TRUE(t.WaitFor("CHILD RUNNING")) << t.Screen();
+  EXPECT_EQ(t.Format("#{alternate_on}"), "0");
+  EXPECT_EQ(t.Screen().find("PARENT SCREEN"), std::string::npos);
+  t.Literal("hello");
+  t.Keys("Enter");  // the child reads a cooked line, with echo
+  ASSERT_TRUE(t.WaitFor("BACK FROM CHILD")) << t.Screen();
+  EXPECT_NE(t.Screen().find("PARENT SCREEN"), std::string::npos);
+  EXPECT_EQ(t.Format("#{alternate_on}"), "1");
+  t.Keys("F5");
+  ASSERT_TRUE(t.WaitFor("parent key 3F00")) << t.Screen();
+  EXPECT_NE(t.Screen().find("CHILD GOT hello"), std::string::npos) << t.Screen();
+}
+
 class QuickExit : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(QuickExit, LeavesNoRepliesForTheShell) {
