@@ -135,6 +135,19 @@ void OnStop(int) {
   errno = saved;
 }
 
+// Continued after a stop we did not see coming (SIGSTOP): the shell may
+// have changed the terminal's modes meanwhile, so set ours again and draw
+// everything anew.
+void OnCont(int) {
+  int saved = errno;
+  if (g.active) {
+    tcsetattr(g.fd, TCSANOW, &g.raw);
+    g.resumed = 1;
+    Wake();
+  }
+  errno = saved;
+}
+
 void OnWinch(int) {
   int saved = errno;
   g.resized = 1;
@@ -153,12 +166,15 @@ void InstallHandlers() {
   sigaction(SIGTSTP, &sa, nullptr);
   sa.sa_handler = OnWinch;
   sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = OnCont;
+  sigaction(SIGCONT, &sa, nullptr);
 }
 
 void RemoveHandlers() {
   for (int s : kFatalSignals) signal(s, SIG_DFL);
   signal(SIGTSTP, SIG_DFL);
   signal(SIGWINCH, SIG_DFL);
+  signal(SIGCONT, SIG_DFL);
 }
 
 Charset ChosenCharset() {
