@@ -28,11 +28,13 @@ constexpr std::size_t kBufferSize = 1 << 20;
 constexpr std::uint64_t kWritebackBatch = 8 << 20;
 constexpr const char* kJournalMagic = "VNTX USERBASE TXN 1";
 
+// Work names are made here: "VTXN", upper-case hex digits, "J" or "-" and
+// decimal digits, ".$$$".
 bool IsWorkName(std::string_view n) {
-  if (n.size() < 9) return false;
-  auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
-  return up(n[0]) == 'V' && up(n[1]) == 'T' && up(n[2]) == 'X' && up(n[3]) == 'N' &&
-         n.substr(n.size() - 4) == ".$$$";
+  if (n.size() < 9 || n.substr(0, 4) != "VTXN" || n.substr(n.size() - 4) != ".$$$") return false;
+  for (char c : n.substr(4, n.size() - 8))
+    if (!std::isdigit(static_cast<unsigned char>(c)) && !(c >= 'A' && c <= 'F') && c != 'J' && c != '-') return false;
+  return true;
 }
 
 bool IsPlainName(std::string_view n) {

@@ -93,7 +93,9 @@ class StagedFile {
   void WriteGather(const std::vector<Piece>& pieces);
   // Appends len bytes of `src` from `offset` on (short source: DOS 100).
   void CopyFrom(const File& src, std::uint64_t offset, std::uint64_t len);
-  // Overwrites bytes already written (offset + len <= Size()).
+  // Overwrites bytes already written (offset + len <= Size()). Each call
+  // is a system call: change records in memory before writing them where
+  // there are many.
   void PatchAt(std::uint64_t offset, const void* data, std::size_t len);
   // Bytes written so far.
   std::uint64_t Size() const { return size_; }
