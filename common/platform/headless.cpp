@@ -1,0 +1,57 @@
+#include "headless.h"
+
+namespace vntx {
+
+void HeadlessTerminal::PushKey(KeyCode k, std::uint16_t flags) {
+  queue_.push_back({false, InputEvent::Key(k, flags)});
+}
+
+void HeadlessTerminal::PushKeys(std::initializer_list<KeyCode> keys) {
+  for (KeyCode k : keys) PushKey(k);
+}
+
+void HeadlessTerminal::Type(std::string_view cp437) {
+  for (char c : cp437) PushKey(static_cast<std::uint8_t>(c));
+}
+
+void HeadlessTerminal::PushMouse(int col, int row, int button, bool press) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::kMouse;
+  e.mouse = {col, row, button, press};
+  queue_.push_back({false, e});
+}
+
+void HeadlessTerminal::PushModifiers(std::uint16_t flags) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::kModifiers;
+  e.flags = flags;
+  queue_.push_back({false, e});
+}
+
+void HeadlessTerminal::PushIdle() { queue_.push_back({true, {}}); }
+
+std::optional<InputEvent> HeadlessTerminal::NextEvent() {
+  if (idlePending_) return std::nullopt;  // let the waiting loop make one pass
+  if (queue_.empty()) return std::nullopt;
+  Item it = queue_.front();
+  queue_.pop_front();
+  if (it.idle) {
+    idlePending_ = true;
+    return std::nullopt;
+  }
+  if (it.event.kind == InputEvent::Kind::kModifiers) flags_ = it.event.flags;
+  else if (it.event.kind == InputEvent::Kind::kKey) flags_ = it.event.flags;
+  return it.event;
+}
+
+void HeadlessTerminal::Wait(int) {
+  if (idlePending_) {
+    idlePending_ = false;
+    return;
+  }
+  if (!queue_.empty()) return;
+  if (onEmpty_ && onEmpty_() && !queue_.empty()) return;
+  throw HeadlessInputExhausted();
+}
+
+}  // namespace vntx

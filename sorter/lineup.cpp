@@ -1,0 +1,298 @@
+#include "sorter/lineup.h"
+
+#include <cstdio>
+#include <new>
+
+#include "platform/doserror.h"
+#include "platform/freememory.h"
+#include "platform/dospath.h"
+#include "sorter/config.h"
+#include "sorter/inuse.h"
+#include "sorter/mapping.h"
+#include "sorter/ordering.h"
+#include "sorter/sortspec.h"
+
+namespace vntx::lineup {
+namespace {
+
+void Banner(LineupScreen& s) {
+  std::string text = std::string(kProgramName) + " " + kVersion + " - user base sorter";
+  s.Write(text, s.IsMonochrome() ? attr::kLightGrey : attr::kYellowOnBlue);
+  s.EndLine();
+  s.EndLine();
+  s.EndLine();
+}
+
+struct Spec {
+  SortSpec terms;
+  bool hadWords = false;
+};
+
+Spec ReadSpec(const std::vector<std::string>& words, bool upperCase, LineupScreen& s) {
+  Spec spec;
+  for (const auto& w : words) {
+    spec.hadWords = true;
+    auto term = ParseTerm(upperCase ? ArgUpper(w) : w);
+    if (term)
+      spec.terms.push_back(*term);
+    else
+      MessageLine(s, "Parameter \"" + w + "\" not identified!");
+  }
+  return spec;
+}
+
+void ListSpec(const SortSpec& spec, LineupScreen& s) {
+  MessageLine(s, "Sorting by:");
+  for (std::size_t i = 0; i < spec.size(); ++i) {
+    TextLine(s, "  " + std::to_string(i + 1) + ") " + InfoOf(spec[i].key).title +
+                    (spec[i].descending ? " (Descending)" : " (Ascending)"));
+  }
+}
+
+// USERS.BBS refused or missing: the two critical ends.
+int UsersOpenFailure(int err, const std::string& path, LineupScreen& s) {
+  if (err == dos::kAccessDenied) {
+    MessageLine(s, "Some program is currently using USERS.BBS. Please try later again.");
+    return level::kUsersInUse;
+  }
+  s.Write(kSquare, attr::kBlinkRed);
+  s.Write(" ", attr::kBlinkRed);
+  s.Write("Critical error:", attr::kLightRed);
+  s.EndLine();
+  TextLine(s, "  Cannot open " + path + "!", attr::kLightRed);
+  return level::kUsersUnopenable;
+}
+
+void CriticalError(LineupScreen& s, const std::string& detail) {
+  MessageLine(s, "Critical error:");
+  TextLine(s, detail, attr::kWhite);
+}
+
+struct SideFile {
+  BaseFile* slot;
+  const char* name;
+  const char* note;
+  std::size_t recSize;  // 0: no record count to check
+};
+
+// Opens the side files; a file with fewer records than USERS.BBS counts as
+// one that cannot be opened, since saving would run off its end after
+// USERS.BBS was already reordered. Returns whether all three are usable.
+bool OpenSideFiles(UserBase& base, std::int64_t users, LineupScreen& s) {
+  SideFile sides[] = {
+      {&base.extUsers, kExtUsersFile, "     -> User pointers in USERS.BBS & VUSERS.BBS will NOT be changed.", 0},
+      {&base.nameIndex, kNameIndexFile, "     -> User index file will NOT be sorted.", NameIndexEntry::kSize},
+      {&base.lastRead, kLastReadFile, "     -> Last read pointers in message areas will NOT be sorted.",
+       LastReadRecord::kSize},
+  };
+  bool allOpen = true;
+  for (auto& side : sides) {
+    std::string name = MatchNameInDir(base.dir, side.name);
+    std::string path = JoinPath(base.dir, name);
+    auto f = OpenElsewhere(path) ? std::nullopt : File::TryOpen(path, OpenMode::kReadWrite);
+    bool usable = f.has_value();
+    if (usable && side.recSize != 0 && static_cast<std::int64_t>(f->Size() / side.recSize) < users) {
+      usable = false;
+      f.reset();
+    }
+    if (usable) {
+      side.slot->name = name;
+      side.slot->file = std::move(f);
+      continue;
+    }
+    allOpen = false;
+    MessageLine(s, std::string("Note: Cannot open ") + side.name + ".");
+    TextLine(s, side.note);
+  }
+  return allOpen;
+}
+
+// The 60-second wait after a side file failed; true to go on sorting.
+bool CountdownContinues(LineupScreen& s) {
+  MessageLine(s, "There were some difficulties in opening user files. Please press <Escape> key");
+  s.Write("  in 60 seconds to quit or any other key to continue with sorting.  Seconds:", attr::kWhite);
+  if (!s.IsTerminal()) {
+    s.EndLine();
+    return true;
+  }
+  int count = 60;
+  s.WriteAtColumn(78, "60", attr::kWhite);
+  std::optional<int> key;
+  while (count > 0) {
+    key = s.WaitKey(1000);
+    if (key) break;
+    --count;
+    char num[4];
+    std::snprintf(num, sizeof num, "%2d", count);
+    s.WriteAtColumn(78, num, attr::kWhite);
+  }
+  s.EndLine();
+  return !(key && *key == kEscape);
+}
+
+// The main records in memory: a record is exactly its bytes, so the file's
+// bytes are the records.
+struct LoadedUsers {
+  FileBytes bytes;
+  std::span<const UserRecord> recs;
+};
+
+std::unique_ptr<LoadedUsers> LoadUsers(File& users, std::int64_t count, LineupScreen& s) {
+  static_assert(sizeof(UserRecord) == UserRecord::kSize && alignof(UserRecord) == 1);
+  ProgressBar bar(s, count);
+  auto loaded = std::unique_ptr<LoadedUsers>(
+      new LoadedUsers{FileBytes(users, static_cast<std::uint64_t>(count) * UserRecord::kSize), {}});
+  loaded->recs = {reinterpret_cast<const UserRecord*>(loaded->bytes.data()), static_cast<std::size_t>(count)};
+  bar.Update(count);
+  return loaded;
+}
+
+}  // namespace
+
+void ShowUsage(LineupScreen& s) {
+  MessageLine(s, "Usage: LINEUP [<option><method> ...]");
+  s.EndLine();
+  static const char* const kLeft[] = {
+      "Methods:", "  + = ascending sort (default)", "  - = descending sort", "", "Options:",
+      "  FIRST    ... First name", "  LAST     ... Last name", "  CITY     ... City",
+      "  SEC      ... Security Level", "  AGE      ... Age", "  HIGHMSG  ... Highest message read ",
+      "  MSGS     ... Messages posted", "  CALLS    ... Times called", "  DL-KB    ... Downloads / kB",
+      "  DL-TIMES ... Downloads / times", "  UL-KB    ... Uploads / kB", "  UL-TIMES ... Uploads / times",
+  };
+  static const char* const kRight[] = {
+      " Sysops are moved to the beginning of the ",
+      " user base. Sort options can be saved to  ",
+      " the configuration file LINEUP.CFG.",
+      "",
+      " Example 1:",
+      "      LINEUP SEC- LAST+ FIRST+",
+      "      Sort users by security level (from  ",
+      "      highest to lowest). If same then    ",
+      "      by last and first name (A -> Z).    ",
+      "",
+      " Example 2:",
+      "      LINEUP CALLS- MSGS- LAST FIRST",
+      "      Sort users by times called (most    ",
+      "      called first and so on). If same    ",
+      "      then by posted messages. If still   ",
+      "      same then sort those users by name  ",
+      "      in ascending order.",
+  };
+  for (std::size_t i = 0; i < std::size(kLeft); ++i) {
+    bool message = i == 0 || i == 4;
+    std::string left = kLeft[i];
+    std::size_t width = 36;
+    if (message) {
+      s.Write(kSquare, attr::kLightGrey);
+      s.Write(" ", attr::kLightGrey);
+      s.Write(left, attr::kWhite);
+      width -= 2;
+    } else {
+      s.Write(left, attr::kLightGrey);
+    }
+    if (left.size() < width) s.Write(std::string(width - left.size(), ' '), attr::kLightGrey);
+    s.Write(kVertical, attr::kLightGrey);
+    s.Write(kRight[i], attr::kLightGrey);
+    s.EndLine();
+  }
+}
+
+int RunLineup(const RunSettings& run, LineupScreen& s) {
+  s.Begin();
+  Banner(s);
+
+  for (const auto& a : run.args) {
+    if (IsHelpArgument(a)) {
+      ShowUsage(s);
+      s.End();
+      return level::kUsage;
+    }
+  }
+  LineupConfig cfg = run.configText ? ParseConfig(*run.configText) : LineupConfig{};
+  Spec spec = run.args.empty() ? ReadSpec(cfg.sortBy, false, s) : ReadSpec(run.args, true, s);
+  if (spec.terms.empty()) {
+    if (run.args.empty()) {
+      ShowUsage(s);
+      s.End();
+      return level::kUsage;
+    }
+    MessageLine(s, "Sorting by: Nothing!");
+    s.End();
+    return level::kNoKey;
+  }
+  ListSpec(spec.terms, s);
+
+  UserBase base;
+  base.dir = run.systemDir;
+  // A run cut short earlier is finished or undone before anything is read.
+  RecoveryResult recovered = RecoverUserBase(base.dir);
+  if (recovered != RecoveryResult::kClean) MessageLine(s, RecoveryNote(recovered));
+
+  base.users.name = MatchNameInDir(base.dir, kUsersFile);
+  int err = dos::kAccessDenied;
+  std::string usersPath = JoinPath(base.dir, base.users.name);
+  if (!OpenElsewhere(usersPath)) base.users.file = File::TryOpen(usersPath, OpenMode::kReadWrite, &err);
+  if (!base.users) {
+    int lvl = UsersOpenFailure(err, base.dir + kUsersFile, s);
+    s.End();
+    return lvl;
+  }
+  const auto count = static_cast<std::int64_t>(base.users.file->Size() / UserRecord::kSize);
+  if (count > kMaxUsers) {
+    CriticalError(s, "  Too many users (" + std::to_string(count) + ") to sort, at most " +
+                         std::to_string(kMaxUsers) + "! Nothing was changed.");
+    s.End();
+    return level::kNoMemory;
+  }
+  if (!OpenSideFiles(base, count, s)) {
+    if (cfg.stopIfError || !CountdownContinues(s)) {
+      s.End();
+      return level::kSideFileStop;
+    }
+  }
+  if (count == 0) {
+    s.End();
+    return level::kNoUsers;
+  }
+
+  MessageLine(s, "Loading the whole user base (" + std::to_string(count) + " users) to memory.");
+  const auto freeMem = static_cast<std::uint64_t>(std::max<std::int64_t>(LargestFreeBlock(), 0));
+  if (freeMem / UserRecord::kSize < static_cast<std::uint64_t>(count)) {
+    CriticalError(s, "  Not enough memory (" + std::to_string(freeMem / 1024) + "KB) to sort users!");
+    s.End();
+    return level::kNoMemory;
+  }
+  auto loaded = LoadUsers(*base.users.file, count, s);
+  std::span<const UserRecord> recs = loaded->recs;
+
+  MessageLine(s, "Sorting user base in memory.");
+  Order order = ComputeOrder(recs, spec.terms, cfg.sysops);
+
+  UserBaseTxn txn(base.dir);
+  SaveOptions opt;
+  // The LASTREAD step runs after the record copies were given back, so the
+  // whole budget is there for it.
+  opt.slowLastRead = freeMem / LastReadRecord::kSize <= static_cast<std::uint64_t>(count);
+  StageOrder(base, recs, order, opt, txn, s);
+  txn.Commit();
+  s.End();
+  return level::kSaved;
+}
+
+int RunLineupReportingErrors(const RunSettings& run, LineupScreen& screen) {
+  try {
+    return RunLineup(run, screen);
+  } catch (const DosError& e) {
+    screen.FreshLine();
+    TextLine(screen, DosErrorText(e.code()));
+    screen.End();
+    throw;
+  } catch (const std::bad_alloc&) {
+    screen.FreshLine();
+    TextLine(screen, "Heap overflow");
+    screen.End();
+    throw DosError(dos::kNotEnoughMemory, "LINEUP", "heap overflow");
+  }
+}
+
+}  // namespace vntx::lineup

@@ -1,0 +1,177 @@
+#include "sorter/save.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "sorter/mapping.h"
+
+namespace vntx::lineup {
+namespace {
+
+// Checkpoints for the interruption tests every so many records, beside the
+// ones the transaction passes itself.
+constexpr std::int64_t kCheckpointEvery = 64;
+
+void Step(LineupScreen& s, std::string_view name) {
+  s.Write("  ", attr::kLightGrey);
+  s.Write(kBullet, attr::kLightGrey);
+  s.Write(" ", attr::kLightGrey);
+  s.Write(name, attr::kLightGrey);
+  s.EndLine();
+}
+
+bool AnyMoved(const Order& order) {
+  for (std::size_t p = 0; p < order.size(); ++p)
+    if (order[p] != static_cast<std::int32_t>(p)) return true;
+  return false;
+}
+
+// Whatever lies behind the first n records (more records than users, a
+// broken last record) stays as it is.
+void CopyTail(StagedFile& out, const File& src, std::uint64_t from) {
+  std::uint64_t size = src.Size();
+  if (size > from) out.CopyFrom(src, from, size - from);
+}
+
+void StageUsers(UserBase& base, std::span<const UserRecord> recs, const Order& order, UserBaseTxn& txn,
+                LineupScreen& screen) {
+  Step(screen, "USERS.BBS");
+  const auto n = static_cast<std::int64_t>(order.size());
+  ProgressBar bar(screen, n);
+  StagedFile& out = txn.Stage(base.users.name);
+  for (std::int64_t p = 0; p < n; ++p) {
+    out.WriteRecord(recs[order[p]]);
+    if (p % kCheckpointEvery == 0) TxnCheckpoint();
+    bar.Update(p + 1);
+  }
+  CopyTail(out, *base.users.file, static_cast<std::uint64_t>(n) * UserRecord::kSize);
+}
+
+// Only UserPointer of the extended records that belong to moved users
+// changes; everything else is copied as it is.
+void StageBackPointers(UserBase& base, std::span<const UserRecord> recs, const Order& order, UserBaseTxn& txn,
+                       LineupScreen& screen) {
+  Step(screen, "VUSERS.BBS");
+  const File& src = *base.extUsers.file;
+  const auto extCount = static_cast<std::int64_t>(src.Size() / UserExtRecord::kSize);
+  const auto n = static_cast<std::int64_t>(order.size());
+  // The new pointer of each extended record that gets one; a later position
+  // wins where two users point to the same record.
+  std::vector<std::int32_t> newPointer(static_cast<std::size_t>(extCount), -1);
+  bool any = false;
+  for (std::int64_t p = 0; p < n; ++p) {
+    if (order[p] == p) continue;
+    std::int16_t ext = recs[order[p]].ExtPointer();
+    if (ext >= 0 && ext < extCount) {
+      newPointer[static_cast<std::size_t>(ext)] = static_cast<std::int32_t>(p);
+      any = true;
+    }
+  }
+  ProgressBar bar(screen, extCount);
+  if (!any) {
+    bar.Update(extCount);
+    return;
+  }
+  StagedFile& out = txn.Stage(base.extUsers.name);
+  FileBytes old(src, static_cast<std::uint64_t>(extCount) * UserExtRecord::kSize);
+  // The unchanged bytes go over in pieces between the new pointers.
+  std::uint64_t from = 0;
+  for (std::int64_t e = 0; e < extCount; ++e) {
+    std::int32_t ptr = newPointer[static_cast<std::size_t>(e)];
+    if (ptr >= 0) {
+      std::uint64_t at = static_cast<std::uint64_t>(e) * UserExtRecord::kSize + 172;
+      out.Write(old.data() + from, static_cast<std::size_t>(at - from));
+      std::uint8_t bytes[2];
+      PutU16(bytes, static_cast<std::uint16_t>(ptr));
+      out.Write(bytes, 2);
+      from = at + 2;
+    }
+    if (e % kCheckpointEvery == 0) TxnCheckpoint();
+    if (e % 1024 == 0) bar.Update(e);
+  }
+  out.Write(old.data() + from, static_cast<std::size_t>(old.size() - from));
+  bar.Update(extCount);
+  CopyTail(out, src, static_cast<std::uint64_t>(extCount) * UserExtRecord::kSize);
+}
+
+// The records of all users are read into memory (the first half of the
+// bar), then the new file is written in the new order (the second).
+void StagePermutationInMemory(BaseFile& file, std::size_t recSize, const Order& order, UserBaseTxn& txn,
+                              LineupScreen& screen) {
+  const auto n = static_cast<std::int64_t>(order.size());
+  const File& src = *file.file;
+  ProgressBar bar(screen, 2 * n);
+  FileBytes old(src, static_cast<std::uint64_t>(n) * recSize);
+  bar.Update(n);
+  StagedFile& out = txn.Stage(file.name);
+  // Runs of records that stay together are handed over as one piece.
+  std::int64_t p = 0;
+  while (p < n) {
+    std::int64_t run = 1;
+    while (p + run < n && order[p + run] == order[p] + run) ++run;
+    out.Write(old.data() + static_cast<std::size_t>(order[p]) * recSize, static_cast<std::size_t>(run) * recSize);
+    if (p / kCheckpointEvery != (p + run) / kCheckpointEvery) TxnCheckpoint();
+    p += run;
+    bar.Update(n + p);
+  }
+  CopyTail(out, src, static_cast<std::uint64_t>(n) * recSize);
+}
+
+// With little memory: one record at a time, read from its old position as
+// it is written to its new one.
+void StagePermutationByRecord(BaseFile& file, std::size_t recSize, const Order& order, UserBaseTxn& txn,
+                              LineupScreen& screen) {
+  const auto n = static_cast<std::int64_t>(order.size());
+  const File& src = *file.file;
+  ProgressBar bar(screen, n);
+  StagedFile& out = txn.Stage(file.name);
+  for (std::int64_t p = 0; p < n; ++p) {
+    out.CopyFrom(src, static_cast<std::uint64_t>(order[p]) * recSize, recSize);
+    if (p % kCheckpointEvery == 0) TxnCheckpoint();
+    bar.Update(p + 1);
+  }
+  CopyTail(out, src, static_cast<std::uint64_t>(n) * recSize);
+}
+
+}  // namespace
+
+std::vector<std::int32_t> NewPositions(const Order& order) {
+  std::vector<std::int32_t> pos(order.size());
+  for (std::size_t p = 0; p < order.size(); ++p) pos[order[p]] = static_cast<std::int32_t>(p);
+  return pos;
+}
+
+void StageOrder(UserBase& base, std::span<const UserRecord> recs, const Order& order, const SaveOptions& opt,
+                UserBaseTxn& txn, LineupScreen& screen) {
+  MessageLine(screen, "Saving user base information - DO NOT INTERRUPT!");
+  const bool moved = AnyMoved(order);
+  const auto n = static_cast<std::int64_t>(order.size());
+  auto unchanged = [&](std::string_view step) {
+    Step(screen, step);
+    ProgressBar(screen, n).Update(n);
+  };
+  if (moved) StageUsers(base, recs, order, txn, screen);
+  else unchanged("USERS.BBS");
+  if (base.extUsers) StageBackPointers(base, recs, order, txn, screen);
+  if (base.lastRead) {
+    if (!moved) {
+      unchanged(opt.slowLastRead ? "LASTREAD.BBS (Slow)" : "LASTREAD.BBS");
+    } else if (opt.slowLastRead) {
+      Step(screen, "LASTREAD.BBS (Slow)");
+      StagePermutationByRecord(base.lastRead, LastReadRecord::kSize, order, txn, screen);
+    } else {
+      Step(screen, "LASTREAD.BBS");
+      StagePermutationInMemory(base.lastRead, LastReadRecord::kSize, order, txn, screen);
+    }
+  }
+  if (base.nameIndex) {
+    if (!moved) unchanged("NAMEIDX.BBS");
+    else {
+      Step(screen, "NAMEIDX.BBS");
+      StagePermutationInMemory(base.nameIndex, NameIndexEntry::kSize, order, txn, screen);
+    }
+  }
+}
+
+}  // namespace vntx::lineup
