@@ -1,5 +1,6 @@
 #include "nlindex/scanner.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
