@@ -256,7 +256,9 @@ TEST_F(AreaConvFiles, AreaPutWithoutAWholeConfig) {
     auto r = RunTool("AREAPUT", {"1"}, d.path());
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Done!"), std::string::npos);
-    if (c.configSize) EXPECT_EQ(ReadFile(d / "CONFIG.BBS"), config);
+    if (c.configSize) {
+      EXPECT_EQ(ReadFile(d / "CONFIG.BBS"), config);
+    }
   }
 }
 
