@@ -62,7 +62,7 @@ TEST_F(Util, CommandListHelpsAndUnknownCommands) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("VNTXUTIL 1.0 - Vantorix general utilities\n\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(c.want), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("\x1b"), std::string::npos) << "no terminal codes into a pipe";
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "no terminal codes into a pipe";
   }
 }
 
