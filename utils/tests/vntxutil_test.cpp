@@ -238,6 +238,15 @@ TEST_F(Util, InitFileAreasMakesDirectoriesListsAndNames) {
   EXPECT_EQ(ReadFile(old / "FILES.BBS"), list);
 }
 
+TEST_F(Util, InitFileAreasAppendsOnANewLine) {
+  WriteFile(driveC / "A" / "FILES.BBS", "OLD.ZIP      Last line without a line end");
+  WriteFile(driveC / "A" / "NEW.ZIP", "x");
+  WriteRecords<FileAreaRecord>(sys / "FLSEARCH.BBS", {FileArea("A", "C:\\A", 1)});
+  Util_({"INITFILEAREAS", "-A"});
+  EXPECT_EQ(ReadFile(driveC / "A" / "FILES.BBS"),
+            "OLD.ZIP      Last line without a line end\r\nNEW.ZIP      New file. Not yet commented.\r\n");
+}
+
 TEST_F(Util, InitFileAreasDOnlyMakesNoFileLists) {
   WriteRecords<FileAreaRecord>(sys / "FLSEARCH.BBS", {FileArea("Games", "C:\\GAMES", 10)});
   auto r = Util_({"INITFILEAREAS", "-D"});
