@@ -174,6 +174,9 @@ void Receiver::ClosingExchange() {
 void Receiver::Answer(int type) {
   Wire& w = *wire_;
   w.SendHexHeader(type, 0u);
+  // After a skip the sender offers its next file at once: clearing the
+  // input here would throw that offer away and leave both sides waiting.
+  if (type == ZSKIP) return;
   Delay(5);
   w.ClearInput();
 }

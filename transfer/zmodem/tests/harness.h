@@ -10,7 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +170,64 @@ class Child {
 
  private:
   pid_t pid_ = -1;
+};
+
+// A middle-man between two sockets. Counts what passes each way and can
+// cut the line after a number of bytes have gone from `a` to `b` or from
+// `b` to `a` (both sockets are then shut down, as a dropped carrier).
+class Relay {
+ public:
+  Relay(int a, int b, std::uint64_t cutAtoB = UINT64_MAX, std::uint64_t cutBtoA = UINT64_MAX)
+      : a_(a), b_(b), cutAtoB_(cutAtoB), cutBtoA_(cutBtoA), thread_([this] { Loop(); }) {}
+  ~Relay() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::uint64_t aToB() const { return aToB_; }
+  std::uint64_t bToA() const { return bToA_; }
+
+ private:
+  void Loop() {
+    std::vector<char> buf(1 << 16);
+    while (!stop_) {
+      pollfd p[2] = {{a_, POLLIN, 0}, {b_, POLLIN, 0}};
+      if (poll(p, 2, 50) <= 0) continue;
+      for (int i = 0; i < 2; ++i) {
+        if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        const int from = i == 0 ? a_ : b_;
+        const int to = i == 0 ? b_ : a_;
+        std::atomic<std::uint64_t>& count = i == 0 ? aToB_ : bToA_;
+        const std::uint64_t cut = i == 0 ? cutAtoB_ : cutBtoA_;
+        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), cut - count));
+        const ssize_t n = room == 0 ? 0 : read(from, buf.data(), room);
+        if (n <= 0 || count + static_cast<std::uint64_t>(n) >= cut) {
+          if (n > 0) {
+            WriteAll(to, buf.data(), static_cast<std::size_t>(n));
+            count += static_cast<std::uint64_t>(n);
+          }
+          shutdown(a_, SHUT_RDWR);
+          shutdown(b_, SHUT_RDWR);
+          return;
+        }
+        WriteAll(to, buf.data(), static_cast<std::size_t>(n));
+        count += static_cast<std::uint64_t>(n);
+      }
+    }
+  }
+  static void WriteAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+      const ssize_t w = send(fd, p, n, MSG_NOSIGNAL);
+      if (w <= 0) return;
+      p += w;
+      n -= static_cast<std::size_t>(w);
+    }
+  }
+  int a_, b_;
+  std::uint64_t cutAtoB_, cutBtoA_;
+  std::atomic<std::uint64_t> aToB_{0}, bToA_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };
 
 }  // namespace vntx::transfer::zmodem::testing
