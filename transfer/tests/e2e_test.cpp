@@ -1,5 +1,7 @@
 // FERRIX from start to end: requests it cannot read, protocols it does not
 // know, lines it cannot open, DOS upload paths, partial batches.
+#include <termios.h>
+
 #include <gtest/gtest.h>
 
 #include "peer_harness.h"
@@ -113,6 +115,40 @@ TEST(Download, StopsAtTheFirstFailure) {
   std::string out, err;
   EXPECT_EQ(RunFerrixAlone(tmp / "bbs", {"VNTX_PORT_1=stdio"}, &out, &err), 0);
   EXPECT_EQ(ReadText(tmp / "bbs" / "VNTXFILE.$$$"), "");
+}
+
+// A serial device: here the slave side of a pseudo-terminal, with the peer
+// on the master side.
+TEST(SerialLine, YmodemOverAPty) {
+  TempDir tmp;
+  fs::create_directories(tmp / "bbs");
+  fs::create_directories(tmp / "peer");
+  std::string data = RandomBytes(70000, 8);
+  WriteText(tmp / "bbs" / "pty.bin", data);
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string slave = ptsname(master);
+  termios t {};
+  tcgetattr(master, &t);
+  cfmakeraw(&t);
+  tcsetattr(master, TCSANOW, &t);
+  WriteText(tmp / "bbs" / "VNTXFILE.$$$", "38400\n2\nD\nY\n" + (tmp / "bbs" / "pty.bin").string() + "\n");
+  Program ferrix{{BinDir() + "/FERRIX"}, (tmp / "bbs").string(),
+                 {"VNTX_PORT_2=" + slave + ",local", "FERRIX_TIME_PERCENT=30"}};
+  int null = open("/dev/null", O_RDWR);
+  pid_t fp = Spawn(ferrix, null, (tmp / "ferrix.err").string());
+  close(null);
+  pid_t pp = Spawn(Program{{"rb", "-q"}, (tmp / "peer").string(), {}}, master, (tmp / "peer.err").string());
+  close(master);
+  int st = 0;
+  waitpid(pp, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << ReadText(tmp / "peer.err");
+  waitpid(fp, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << ReadText(tmp / "ferrix.err");
+  EXPECT_TRUE(ReadText(tmp / "peer" / "pty.bin") == data);
+  EXPECT_EQ(ReadText(tmp / "bbs" / "VNTXFILE.$$$"), (tmp / "bbs" / "pty.bin").string() + ",70000\r\n");
 }
 
 }  // namespace
