@@ -396,3 +396,44 @@ TEST_F(AcceptFixture, ListLimits) {
 
 }  // namespace
 }  // namespace vntx::transfer
+
+// ---- The window on the console's screen model --------------------------------
+
+#include "platform/headless.h"
+#include "platform/screen.h"
+#include "transfer/terminal.h"
+
+namespace vntx::transfer {
+namespace {
+
+TEST(LocalConsole, WindowOnTheScreenModelAndKeys) {
+  auto* term = new HeadlessTerminal;
+  InstallTerminal(std::unique_ptr<TerminalBackend>(term));
+  auto console = ConsoleOnInstalledTerminal();
+  int fd[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fd), 0);
+  {
+    auto line = MakeFdLine(fd[0], fd[0], {});
+    line->SetKeyPoll(console->keys());
+    Session s(*line, console->screen(), 2400, 1);
+    s.ShowFrame(false);
+    s.ShowError("Carrier lost", "\x1b[2J");  // a control character never reaches the terminal
+    EXPECT_EQ(TheScreen().RowText(8).substr(0, 9 + 3 * 3), "         \xE2\x95\x92\xE2\x95\x90\xE2\x95\x90");
+    EXPECT_NE(TheScreen().RowText(8).find("\xE2\x95\xA1 Sending \xE2\x95\x9E"), std::string::npos);
+    EXPECT_EQ(TheScreen().Get(10, 8).attr, 0x13);
+    EXPECT_NE(TheScreen().RowText(20).find("Carrier lost ?[2J"), std::string::npos) << TheScreen().RowText(20);
+    EXPECT_EQ(TheScreen().Get(12, 20).attr, 0x1C);
+    term->PushKey(key::kEsc);
+    EXPECT_TRUE(line->ConsoleCheck());
+    EXPECT_FALSE(line->ConsoleCheck());  // no key waiting
+    term->PushKey(0x2300);               // Alt-H
+    EXPECT_FALSE(line->ConsoleCheck());
+    EXPECT_FALSE(line->Carrier());
+  }
+  console.reset();
+  close(fd[0]);
+  close(fd[1]);
+}
+
+}  // namespace
+}  // namespace vntx::transfer

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <future>
 
 #include "transfer/crc16.h"
@@ -230,6 +231,34 @@ TEST_F(Engine, ReceiverTakesTwoCansAsCancel) {
   EXPECT_FALSE(got.get());
   EXPECT_TRUE(Said("Transfer cancelled by remote"));
   EXPECT_FALSE(fs::exists(target));
+}
+
+// Keys from the console: ESC cancels and tells the sender; Alt-H hangs up
+// and the receiver reports the lost carrier.
+TEST_F(Engine, ConsoleEscAndAltH) {
+  for (std::uint16_t key : {kKeyEsc, kKeyAltH}) {
+    std::atomic<int> polls{0};
+    std::atomic<bool> armed{false};
+    line->SetKeyPoll([&]() -> std::optional<std::uint16_t> {
+      ++polls;
+      if (armed.exchange(false)) return key;
+      return std::nullopt;
+    });
+    messages.clear();
+    std::string target = (dir / "K.Bin").string();
+    auto got = std::async(std::launch::async, [&] { return XyReceive(*session, target, '1'); });
+    ASSERT_EQ(peer.ReadUntil({'C'}), 'C');
+    armed = true;
+    peer.SendBlock(kStx, 1, std::vector<std::uint8_t>(1024, 1));
+    if (key == kKeyEsc) {
+      EXPECT_EQ(peer.ReadUntil({kCan}), kCan);
+      EXPECT_EQ(peer.ReadUntil({kCan}), kCan);
+    }
+    EXPECT_FALSE(got.get());
+    EXPECT_TRUE(Said(key == kKeyEsc ? "Transfer cancelled from console" : "Carrier lost")) << key;
+    EXPECT_FALSE(fs::exists(target));
+    if (key == kKeyAltH) EXPECT_EQ(peer.Read(2000), -1);  // the line was hung up
+  }
 }
 
 }  // namespace
