@@ -91,6 +91,33 @@ TEST(Upload, BatchCutInTheSecondFile) {
   EXPECT_NE(ReadText(log).find("E Carrier lost|"), std::string::npos) << ReadText(log);
 }
 
+// More files than the received list holds: the 78th is refused by
+// cancelling the batch; the 77 that came are listed.
+TEST(Upload, MoreFilesThanTheListHolds) {
+  TempDir tmp;
+  fs::create_directories(tmp / "bbs" / "up");
+  fs::create_directories(tmp / "peer");
+  Program sb{{"sb", "-q"}, (tmp / "peer").string(), {}};
+  for (int i = 1; i <= 78; ++i) {
+    std::string name = "f" + std::to_string(i) + ".txt";
+    WriteText(tmp / "peer" / name, "file " + std::to_string(i));
+    sb.argv.push_back(name);
+  }
+  WriteText(tmp / "bbs" / "VNTXFILE.$$$", "38400\n1\nU\nY\n" + (tmp / "bbs" / "up").string() + "/\n");
+  fs::path log = tmp / "log";
+  PairResult r = RunPair(
+      Program{{BinDir() + "/FERRIX"}, (tmp / "bbs").string(), {"FERRIX_TIME_PERCENT=30", "FERRIX_MESSAGES=" + log.string()}},
+      sb);
+  ASSERT_FALSE(r.timedOut);
+  std::string result = ReadText(tmp / "bbs" / "VNTXFILE.$$$");
+  std::string want;
+  for (int i = 1; i <= 77; ++i) want += (tmp / "bbs" / "up").string() + "/F" + std::to_string(i) + ".Txt," +
+                                        std::to_string(5 + std::to_string(i).size()) + "\r\n";
+  EXPECT_EQ(result.substr(0, result.find("TIME:")), want);
+  EXPECT_FALSE(fs::exists(tmp / "bbs" / "up" / "F78.Txt"));
+  EXPECT_NE(ReadText(log).find("E Refused file name|f78.txt"), std::string::npos);
+}
+
 // A download stops at the first path it cannot send; what went is listed.
 TEST(Download, StopsAtTheFirstFailure) {
   TempDir tmp;
