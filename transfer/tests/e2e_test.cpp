@@ -178,5 +178,52 @@ TEST(SerialLine, YmodemOverAPty) {
   EXPECT_EQ(ReadText(tmp / "bbs" / "VNTXFILE.$$$"), (tmp / "bbs" / "pty.bin").string() + ",70000\r\n");
 }
 
+// The caller's line is FERRIX's controlling terminal and the caller hangs
+// up in the second file: FERRIX still lists the first.
+TEST(SerialLine, HangUpOnTheControllingTerminal) {
+  TempDir tmp;
+  fs::create_directories(tmp / "bbs" / "up");
+  fs::create_directories(tmp / "peer");
+  WriteText(tmp / "peer" / "one.bin", RandomBytes(1000, 1));
+  WriteText(tmp / "peer" / "two.bin", RandomBytes(300000, 2));
+  WriteText(tmp / "bbs" / "VNTXFILE.$$$", "38400\n1\nU\nY\n" + (tmp / "bbs" / "up").string() + "/\n");
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string slave = ptsname(master);
+  termios t {};
+  tcgetattr(master, &t);
+  cfmakeraw(&t);
+  tcsetattr(master, TCSANOW, &t);
+  std::string bbs = (tmp / "bbs").string(), bin = BinDir() + "/FERRIX";
+  pid_t fp = fork();
+  if (fp == 0) {
+    setsid();
+    int s = open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
+    dup2(s, 0);
+    dup2(s, 1);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 2);
+    for (int f = 3; f < 256; ++f) close(f);
+    if (chdir(bbs.c_str()) != 0) _exit(126);
+    setenv("VNTX_PORT_1", "stdio", 1);
+    setenv("FERRIX_TIME_PERCENT", "30", 1);
+    execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  pid_t pp = Spawn(Program{{ToolDir() + "/linemm", "-c", "60000", "--", "sb", "-q", "one.bin", "two.bin"},
+                           (tmp / "peer").string(), {}},
+                   master, (tmp / "peer.err").string());
+  close(master);
+  int st = 0;
+  waitpid(pp, &st, 0);
+  waitpid(fp, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "FERRIX ended by signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+  std::string result = ReadText(tmp / "bbs" / "VNTXFILE.$$$");
+  EXPECT_EQ(result.substr(0, result.find("TIME:")), (tmp / "bbs" / "up").string() + "/One.Bin,1000\r\n");
+  EXPECT_FALSE(fs::exists(tmp / "bbs" / "up" / "Two.Bin"));
+}
+
 }  // namespace
 }  // namespace vntx::transfer::testing
