@@ -1,5 +1,6 @@
 #include "transfer/app.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -102,6 +103,10 @@ int FerrixMain(int argc, char** argv) {
     }
     // The request is read: from here the transfer file holds the result.
     WriteWholeFile(kTransferFileName, "", 0);
+    // When the caller's line is our terminal, a hang-up arrives as SIGHUP:
+    // it is lost carrier, which the protocols handle, and the files that
+    // completed must still be listed.
+    std::signal(SIGHUP, SIG_IGN);
 
     std::unique_ptr<Line> line;
     std::string lineProblem;

@@ -14,13 +14,6 @@
 namespace vntx::transfer {
 namespace {
 
-// What a good header block announced.
-struct HeaderInfo {
-  std::string name;                      // empty: end of batch
-  std::int64_t size = 0;
-  std::optional<std::uint32_t> dosTime;  // stamp for the received file
-};
-
 enum class HeaderResult { kFile, kEnd, kFailed };
 
 bool IsStreaming(char r) { return r == 'G' || r == 'Q'; }
@@ -43,7 +36,9 @@ bool BlockCheckOk(const std::uint8_t* data, std::size_t n, bool crc, int c1, int
   return c1 >= 0 && Checksum(data, n) == c1;
 }
 
-HeaderInfo ParseHeader(const std::uint8_t* d) {
+}  // namespace
+
+HeaderInfo ParseHeaderBlock(const std::uint8_t* d) {
   HeaderInfo h;
   std::size_t i = 0;
   while (i < kHeaderDataSize && d[i] != 0) {
@@ -84,6 +79,8 @@ HeaderInfo ParseHeader(const std::uint8_t* d) {
   }
   return h;
 }
+
+namespace {
 
 HeaderResult ReceiveHeader(Session& s, char start, HeaderInfo* out) {
   Line& line = s.line();
@@ -150,7 +147,7 @@ HeaderResult ReceiveHeader(Session& s, char start, HeaderInfo* out) {
         break;
       }
       if (good) {
-        *out = ParseHeader(data.data());
+        *out = ParseHeaderBlock(data.data());
         line.PortSendByte(kAck);
         return out->name.empty() ? HeaderResult::kEnd : HeaderResult::kFile;
       }

@@ -1,6 +1,6 @@
 // LINEMM: a middle-man on a transfer line, for tests.
 //
-//   linemm [-s SEED] [-r PER_MILLION] [-n MAXFAULTS] [-k SKIP] [-t] -- CMD ARGS...
+//   linemm [-s SEED] [-r PER_MILLION] [-n MAXFAULTS] [-k SKIP] [-c CUT] [-t] -- CMD ARGS...
 //
 // Runs CMD with a socket pair as its standard input and output and relays
 // bytes between it and our own standard input and output (the side where
@@ -8,7 +8,8 @@
 // doubled (at most MAXFAULTS times, never within the first SKIP bytes of
 // either direction). With -t our own side speaks telnet: FFh is doubled
 // towards it and option commands are mixed in; what comes from it has FFh
-// undoubled and commands removed.
+// undoubled and commands removed. With -c the line is cut (both sides
+// closed) once CUT bytes went from CMD towards us.
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   Faults faults;
   bool telnet = false;
+  long cut = -1;
+  long fromChild = 0;
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
@@ -136,6 +139,7 @@ int main(int argc, char** argv) {
     else if (a == "-r" && i + 1 < argc) faults.perMillion = std::atoi(argv[++i]);
     else if (a == "-n" && i + 1 < argc) faults.left = std::atoi(argv[++i]);
     else if (a == "-k" && i + 1 < argc) faults.skip = std::atol(argv[++i]);
+    else if (a == "-c" && i + 1 < argc) cut = std::atol(argv[++i]);
     else {
       std::fprintf(stderr, "linemm: unknown option %s\n", a.c_str());
       return 1;
@@ -175,6 +179,12 @@ int main(int argc, char** argv) {
     if (p[1].revents) {
       ssize_t n = read(sp[0], buf, sizeof buf);
       if (n <= 0) break;
+      if (cut >= 0 && fromChild + n > cut) {
+        n = cut - fromChild;
+        if (n > 0) WriteAll(1, buf, static_cast<std::size_t>(n));
+        break;
+      }
+      fromChild += n;
       auto out = faults.Apply(buf, static_cast<std::size_t>(n), 1);
       if (telnet) out = TelnetEncode(out, trng);
       if (!WriteAll(1, out.data(), out.size())) break;

@@ -153,3 +153,35 @@ class TempDir {
 };
 
 }  // namespace vntx::transfer::testing
+
+namespace vntx::transfer::testing {
+
+// Runs FERRIX on its own, standard input from /dev/null, standard output and
+// error collected; returns the exit status.
+inline int RunFerrixAlone(const fs::path& dir, std::vector<std::string> env, std::string* out, std::string* err) {
+  std::string outFile = dir.string() + "/.out", errFile = dir.string() + "/.err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    int o = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(o, 1);
+    int e = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(e, 2);
+    for (auto& v : env) putenv(v.data());
+    std::string bin = BinDir() + "/FERRIX";
+    execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  *out = ReadText(outFile);
+  *err = ReadText(errFile);
+  fs::remove(outFile);
+  fs::remove(errFile);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+}  // namespace vntx::transfer::testing
