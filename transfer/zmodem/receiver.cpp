@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::size_t kDataMax = 8192;
 constexpr std::size_t kAttnMax = 32;
-constexpr std::uint8_t kOurFlags = kCanFdx | kCanOvio | kCanFc32;
 // Received data collects up to this much before it goes to the disk.
 constexpr std::size_t kWriteBuffer = 1 << 16;
 constexpr int kRetries = 10;
@@ -63,8 +62,9 @@ std::string EngineName(const std::string& offered) {
   return name;
 }
 
-Receiver::Receiver(Session& session)
+Receiver::Receiver(Session& session, std::uint8_t flags)
     : session_(session),
+      flags_(flags),
       messages_(session),
       wire_(std::make_unique<Wire>(session.line(), messages_)),
       data_(kDataMax) {
@@ -97,7 +97,7 @@ Receiver::Sync Receiver::Synchronise(bool first) {
   Wire& w = *wire_;
   w.SetBaseTenths(first ? 50 : 100);
   const Deadline total = Deadline::In(600);
-  std::uint8_t flags[4] = {0, 0, 0, kOurFlags};
+  std::uint8_t flags[4] = {0, 0, 0, flags_};
   for (;;) {
     // (Re)start: announce ourselves.
     if (total.Expired()) return Sync::kFail;
