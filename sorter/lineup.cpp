@@ -7,6 +7,8 @@
 #include "platform/freememory.h"
 #include "platform/dospath.h"
 #include "sorter/config.h"
+#include "sorter/inuse.h"
+#include "sorter/mapping.h"
 #include "sorter/ordering.h"
 #include "sorter/sortspec.h"
 
@@ -86,7 +88,8 @@ bool OpenSideFiles(UserBase& base, std::int64_t users, LineupScreen& s) {
   bool allOpen = true;
   for (auto& side : sides) {
     std::string name = MatchNameInDir(base.dir, side.name);
-    auto f = File::TryOpen(JoinPath(base.dir, name), OpenMode::kReadWrite);
+    std::string path = JoinPath(base.dir, name);
+    auto f = OpenElsewhere(path) ? std::nullopt : File::TryOpen(path, OpenMode::kReadWrite);
     bool usable = f.has_value();
     if (usable && side.recSize != 0 && static_cast<std::int64_t>(f->Size() / side.recSize) < users) {
       usable = false;
@@ -127,21 +130,21 @@ bool CountdownContinues(LineupScreen& s) {
   return !(key && *key == kEscape);
 }
 
-std::vector<UserRecord> LoadUsers(File& users, std::int64_t count, LineupScreen& s) {
-  std::vector<UserRecord> recs(static_cast<std::size_t>(count));
+// The main records in memory: a record is exactly its bytes, so the file's
+// bytes are the records.
+struct LoadedUsers {
+  FileBytes bytes;
+  std::span<const UserRecord> recs;
+};
+
+std::unique_ptr<LoadedUsers> LoadUsers(File& users, std::int64_t count, LineupScreen& s) {
+  static_assert(sizeof(UserRecord) == UserRecord::kSize && alignof(UserRecord) == 1);
   ProgressBar bar(s, count);
-  constexpr std::int64_t kBlock = 1024;
-  std::vector<std::uint8_t> buf;
-  for (std::int64_t p = 0; p < count; p += kBlock) {
-    std::int64_t len = std::min(kBlock, count - p);
-    buf.resize(static_cast<std::size_t>(len) * UserRecord::kSize);
-    users.ReadAt(static_cast<std::uint64_t>(p) * UserRecord::kSize, buf.data(), buf.size());
-    for (std::int64_t i = 0; i < len; ++i)
-      std::copy_n(&buf[static_cast<std::size_t>(i) * UserRecord::kSize], UserRecord::kSize,
-                  recs[static_cast<std::size_t>(p + i)].raw.begin());
-    bar.Update(p + len);
-  }
-  return recs;
+  auto loaded = std::unique_ptr<LoadedUsers>(
+      new LoadedUsers{FileBytes(users, static_cast<std::uint64_t>(count) * UserRecord::kSize), {}});
+  loaded->recs = {reinterpret_cast<const UserRecord*>(loaded->bytes.data()), static_cast<std::size_t>(count)};
+  bar.Update(count);
+  return loaded;
 }
 
 }  // namespace
@@ -226,8 +229,9 @@ int RunLineup(const RunSettings& run, LineupScreen& s) {
   if (recovered != RecoveryResult::kClean) MessageLine(s, RecoveryNote(recovered));
 
   base.users.name = MatchNameInDir(base.dir, kUsersFile);
-  int err = 0;
-  base.users.file = File::TryOpen(JoinPath(base.dir, base.users.name), OpenMode::kReadWrite, &err);
+  int err = dos::kAccessDenied;
+  std::string usersPath = JoinPath(base.dir, base.users.name);
+  if (!OpenElsewhere(usersPath)) base.users.file = File::TryOpen(usersPath, OpenMode::kReadWrite, &err);
   if (!base.users) {
     int lvl = UsersOpenFailure(err, base.dir + kUsersFile, s);
     s.End();
@@ -258,7 +262,8 @@ int RunLineup(const RunSettings& run, LineupScreen& s) {
     s.End();
     return level::kNoMemory;
   }
-  std::vector<UserRecord> recs = LoadUsers(*base.users.file, count, s);
+  auto loaded = LoadUsers(*base.users.file, count, s);
+  std::span<const UserRecord> recs = loaded->recs;
 
   MessageLine(s, "Sorting user base in memory.");
   Order order = ComputeOrder(recs, spec.terms, cfg.sysops);

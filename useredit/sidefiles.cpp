@@ -71,10 +71,12 @@ std::optional<AnswerBlock> FindAnswers(const std::string& path, const std::strin
   return block;
 }
 
-std::vector<std::string> AnswerFileCandidates(const std::string& typed, const std::string& systemDir) {
+std::vector<std::string> AnswerFileCandidates(const std::string& typed, const std::string& currentDir,
+                                              const std::string& systemDir) {
   std::vector<std::string> paths;
   try {
-    paths.push_back(MapDosPath(typed));
+    std::string mapped = MapDosPath(typed);
+    paths.push_back(IsHostPath(mapped) ? mapped : JoinPath(currentDir, MatchNameInDir(currentDir, mapped)));
   } catch (const DosError&) {
     // A drive letter without a mapping: nothing to open there.
   }

@@ -41,7 +41,8 @@ std::optional<AnswerBlock> FindAnswers(const std::string& path, const std::strin
 // Where an answer file is opened: the name as typed (a DOS or host path,
 // relative to the current directory); NEWUSER.ASW falls back to the system
 // directory.
-std::vector<std::string> AnswerFileCandidates(const std::string& typed, const std::string& systemDir);
+std::vector<std::string> AnswerFileCandidates(const std::string& typed, const std::string& currentDir,
+                                              const std::string& systemDir);
 
 // True when a line of the list, upper-cased, equals the upper-cased name or,
 // being non-empty, one of its first five words.

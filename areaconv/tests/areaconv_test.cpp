@@ -268,3 +268,29 @@ TEST_F(AreaConvFiles, AreaGetThenAreaPutClearsAddressIndex) {
 
 }  // namespace
 }  // namespace vntx::areaconv
+
+namespace vntx::areaconv {
+namespace {
+
+// In a real terminal one key answers the question, without Enter.
+TEST(AreaGetTerminal, OneKeyStartsTheConversion) {
+  if (!testkit::TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir d;
+  MainConfig cfg;
+  MsgAreaEntry a;
+  a.SetAreaName("Local Chat");
+  cfg.SetMsgArea(1, a);
+  WriteFile(d / "CONFIG.BBS", Bytes(cfg));
+  WriteFile(d / "VCONFIG.BBS", Bytes(ExtConfig{}));
+  testkit::TmuxPane pane(std::string(VNTX_BIN_DIR) + "/AREAGET", d.path());
+  ASSERT_TRUE(pane.WaitFor("any other key to begin")) << pane.Screen();
+  pane.SendKeys("x");
+  ASSERT_TRUE(pane.WaitFor("[exit 0]")) << pane.Screen();
+  EXPECT_NE(pane.Screen().find("Converting...\nDone!"), std::string::npos) << pane.Screen();
+  std::string boards = ReadFile(d / "BOARDS.BBS");
+  ASSERT_EQ(boards.size(), 14000u);
+  EXPECT_EQ(boards.substr(1, 10), "Local Chat");
+}
+
+}  // namespace
+}  // namespace vntx::areaconv

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cp437.h"
 
 namespace vntx {
 namespace key {
@@ -97,7 +96,7 @@ std::string KeyName(KeyCode k) {
   }
   if (k >= 32 && k < 127) return std::string("'") + static_cast<char>(k) + "'";
   if (k >= 127 && k <= 255) {
-    std::string s = "'" + Cp437ToUtf8(std::string(1, static_cast<char>(k))) + "'";
+    std::string s = std::string("'") + static_cast<char>(k) + "'";
     std::snprintf(buf, sizeof buf, " (%02Xh)", k);
     return s + buf;
   }

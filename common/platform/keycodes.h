@@ -75,7 +75,8 @@ inline constexpr std::uint16_t kAlt = 0x08;
 // Whether a code is an extended key (a scan code, low byte zero).
 constexpr bool IsExtendedKey(KeyCode k) { return (k & 0xFF) == 0 && k != 0; }
 
-// "F1", "Shift-F3", "Ctrl-Left", "Alt-X", "Enter", "'a'", "Ctrl-A", "'ä' (84h)".
+// "F1", "Shift-F3", "Ctrl-Left", "Alt-X", "Enter", "'a'", "Ctrl-A", "'ä' (84h)";
+// CP437 text, like everything drawn on the screen.
 std::string KeyName(KeyCode k);
 // "Shift Ctrl", "none".
 std::string ShiftFlagsText(std::uint16_t flags);

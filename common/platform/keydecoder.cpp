@@ -127,16 +127,20 @@ KeyDecoder::Flavour KeyDecoder::FlavourFromTerm(std::string_view term) {
 void KeyDecoder::Feed(std::string_view bytes) {
   buf_.append(bytes);
   while (!buf_.empty()) {
+    std::size_t before = out_.size();
     std::size_t n = ParseOne(buf_, false);
     if (n == 0) break;
+    for (std::size_t i = before; i < out_.size(); ++i) out_[i].raw = buf_.substr(0, n);
     buf_.erase(0, n);
   }
 }
 
 void KeyDecoder::Timeout() {
   while (!buf_.empty()) {
+    std::size_t before = out_.size();
     std::size_t n = ParseOne(buf_, true);
     if (n == 0) n = 1;  // cannot happen when flushing; stay safe
+    for (std::size_t i = before; i < out_.size(); ++i) out_[i].raw = buf_.substr(0, n);
     buf_.erase(0, n);
   }
 }

@@ -39,6 +39,7 @@ struct DecodedEvent {
   Type type = Type::kInput;
   InputEvent input;
   int values[2] = {0, 0};  // kitty flags; cursor row, column
+  std::string raw;         // the bytes it came from
 };
 
 class KeyDecoder {

@@ -1,6 +1,7 @@
 #include "terminal.h"
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "platform/clock.h"
@@ -78,7 +79,13 @@ void Present() {
   if (S().backend) S().backend->Present(S().screen);
 }
 
-std::optional<InputEvent> ReadEvent(int timeoutMs) {
+std::optional<InputEvent> ReadEvent(int timeoutMs, bool modifiers) {
+  if (!S().backend && timeoutMs >= 0) {
+    // No keyboard (line mode under cron or in a pipe): time just passes.
+    struct timespec ts {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+    return std::nullopt;
+  }
   auto& b = Backend();
   if (S().peeked) {
     auto e = *S().peeked;
@@ -89,7 +96,7 @@ std::optional<InputEvent> ReadEvent(int timeoutMs) {
   b.Present(S().screen);
   for (;;) {
     while (auto e = b.NextEvent()) {
-      if (e->kind == InputEvent::Kind::kModifiers) continue;  // read via ShiftFlags
+      if (e->kind == InputEvent::Kind::kModifiers && !modifiers) continue;
       return e;
     }
     RunIdleHooks();
@@ -112,7 +119,8 @@ KeyCode ReadKey() {
 }
 
 bool KeyPressed() {
-  auto& b = Backend();
+  if (!S().backend) return false;  // no keyboard: never a key
+  auto& b = *S().backend;
   if (S().peeked) return true;
   b.Present(S().screen);
   while (auto e = b.NextEvent()) {

@@ -3,8 +3,9 @@
 // There is one screen model (TheScreen) and one key reader (ReadKey) per
 // program. What shows the model and delivers keys is a backend: the real
 // terminal (ttyterminal.h) or the headless one that tests script
-// (headless.h). With no backend installed the screen is still drawn into,
-// and reading a key fails (NoTerminal).
+// (headless.h). With no backend installed (line mode) the screen is still
+// drawn into, KeyPressed() is false, ReadEvent with a timeout just waits,
+// and ReadKey() fails with NoTerminal.
 //
 //   InstallTerminal(std::make_unique<HeadlessTerminal>());
 //   TheScreen().WriteAt(1, 1, 0x1F, "Title");
@@ -65,7 +66,10 @@ void Present();
 bool KeyPressed();
 KeyCode ReadKey();
 // Keys and mouse clicks; nothing after timeoutMs (-1: waits for one).
-std::optional<InputEvent> ReadEvent(int timeoutMs = -1);
+// With `modifiers`, a change of the modifier keys alone (Shift pressed or
+// let go) also ends the wait, as a kModifiers event: a key loop that shows
+// a function-key bar per modifier waits this way and asks ShiftFlags().
+std::optional<InputEvent> ReadEvent(int timeoutMs = -1, bool modifiers = false);
 std::uint16_t ShiftFlags();
 void Beep();
 

@@ -16,7 +16,7 @@
 //   txn.Commit();                              // all or nothing
 //
 // How it works. Staged files are written in full under work names
-// (VTXN<n>.$$$) in the same directory; a backup is a hard link to the old
+// (VTXN<token>-<n>.$$$) in the same directory; a backup is a hard link to the old
 // file under a work name (a copy where the file system has no links).
 // Commit syncs every work file, writes the intent journal USERBASE.TXN
 // listing each rename and delete with a checksum, syncs it and renames it
@@ -83,6 +83,14 @@ class StagedFile {
   void WriteRecord(const Rec& r) {
     Write(r.raw.data(), Rec::kSize);
   }
+  // Appends pieces of memory in order, without copying them into the
+  // buffer: one system call for up to 1024 pieces. Adjacent pieces are
+  // best merged by the caller (see GatherList).
+  struct Piece {
+    const void* data;
+    std::size_t len;
+  };
+  void WriteGather(const std::vector<Piece>& pieces);
   // Appends len bytes of `src` from `offset` on (short source: DOS 100).
   void CopyFrom(const File& src, std::uint64_t offset, std::uint64_t len);
   // Overwrites bytes already written (offset + len <= Size()).
@@ -96,7 +104,9 @@ class StagedFile {
   friend class UserBaseTxn;
   StagedFile(std::string workPath, std::string target, const std::string& modeFrom);
   void Flush();
-  void Finish();  // flush, set mode and owner, sync, close
+  void StartWriteback(std::uint64_t offset, std::uint64_t len);
+  void WriteOut();  // flush and wait for the data to reach the disk
+  void Finish();    // set mode and owner, sync, close
   void Discard();
 
   File file_;
@@ -109,6 +119,23 @@ class StagedFile {
   mode_t mode_ = 0;
   uid_t uid_ = 0;
   gid_t gid_ = 0;
+};
+
+// Collects pieces for StagedFile::WriteGather, merging neighbours.
+class GatherList {
+ public:
+  void Add(const void* data, std::size_t len) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    if (!pieces_.empty() && static_cast<const std::uint8_t*>(pieces_.back().data) + pieces_.back().len == p)
+      pieces_.back().len += len;
+    else
+      pieces_.push_back({p, len});
+  }
+  const std::vector<StagedFile::Piece>& pieces() const { return pieces_; }
+  void Clear() { pieces_.clear(); }
+
+ private:
+  std::vector<StagedFile::Piece> pieces_;
 };
 
 class UserBaseTxn {
@@ -153,6 +180,8 @@ class UserBaseTxn {
   std::vector<std::string> linkedWork_;  // backups held under work names
   std::vector<Op> ops_;
   std::vector<std::string> claimed_;
+  std::string token_;
+  std::string journalWork_;
   int nextWork_ = 0;
   bool committed_ = false;
   bool pastCommitPoint_ = false;

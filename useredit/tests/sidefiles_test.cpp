@@ -61,10 +61,15 @@ TEST(Answers, MissingUserAndMissingFile) {
 
 TEST(Answers, NewUserFallsBackToTheSystemDirectory) {
   TempDir d;
-  auto c = AnswerFileCandidates("newuser.asw", d.path());
+  TempDir cur;
+  cur.Write("OTHER.ASW", "x");
+  auto c = AnswerFileCandidates("newuser.asw", cur.path(), d.path());
   ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0], cur / "newuser.asw");
   EXPECT_EQ(c[1], d / "newuser.asw");
-  EXPECT_EQ(AnswerFileCandidates("OTHER.ASW", d.path()).size(), 1u);
+  c = AnswerFileCandidates("other.asw", cur.path(), d.path());
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0], cur / "OTHER.ASW");
 }
 
 TEST(NameLists, WordAndWholeNameMatches) {

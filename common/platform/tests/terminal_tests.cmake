@@ -5,3 +5,7 @@ vntx_test(terminal_test
     ${CMAKE_CURRENT_LIST_DIR}/lineout_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keydecoder_test.cpp
   LIBS vntx_platform)
+
+vntx_test(renderer_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/renderer_test.cpp
+  LIBS vntx_platform vterm)

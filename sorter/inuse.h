@@ -1,0 +1,17 @@
+// Whether another program has a file open.
+//
+// The nodes and the user editor open the user files deny-none; a program
+// that rewrites them whole must not run under them, and on DOS its
+// compatibility-mode open was refused (access denied) while they held the
+// file. Here the same question is asked of the process table.
+#pragma once
+
+#include <string>
+
+namespace vntx::lineup {
+
+// True when a process other than this one holds `path` open (as far as this
+// user may see other processes' open files).
+bool OpenElsewhere(const std::string& path);
+
+}  // namespace vntx::lineup
