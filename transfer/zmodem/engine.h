@@ -68,6 +68,7 @@ class Receiver {
   void Answer(int type);
   enum class Data { kDone, kFail };
   Data ReceiveData();
+  void Resync(bool& resyncing, int& freeErrors);
   bool WriteData(const std::uint8_t* data, std::size_t n);
   bool FlushFile();
   void Fail();

@@ -279,6 +279,14 @@ bool Receiver::FlushFile() {
   return ok;
 }
 
+void Receiver::Resync(bool& resyncing, int& freeErrors) {
+  // What is waiting now was sent before our request: it can only be
+  // garbage to us.
+  wire_->ClearInput();
+  resyncing = true;
+  freeErrors = 0;
+}
+
 Receiver::Data Receiver::ReceiveData() {
   Wire& w = *wire_;
   pos_ = start_;
@@ -288,12 +296,21 @@ Receiver::Data Receiver::ReceiveData() {
   auto fail = [&] {
     return Data::kFail;
   };
+  // After we asked the sender to go back, the rest of the stream it had
+  // already sent still comes in. On a line with deep buffers (a socket)
+  // that is far more than the garbage limit, and spurious header starts
+  // turn up in it: such errors cost no retry while the resync is pending,
+  // up to a bound.
+  bool resyncing = false;
+  int freeErrors = 0;
+  constexpr int kFreeErrors = 64;
   for (;;) {
     w.SendHexHeader(ZRPOS, pos_);
     bool resend = false;
     while (!resend) {
       std::size_t n = 0;
       const int t = w.ReceiveHeader();
+      if (t == kError && resyncing && ++freeErrors <= kFreeErrors) continue;
       switch (t) {
         case ZFILE:
           w.ReceiveSubpacket(data_.data(), kDataMax, &n);
@@ -315,9 +332,11 @@ Receiver::Data Receiver::ReceiveData() {
             session_.ShowError("Bad pos: ", std::to_string(pos_) + "/" + std::to_string(w.rxPos));
             if (--retries < 0) return fail();
             w.SendAttention(attn_.data(), attn_.size());
+            Resync(resyncing, freeErrors);
             resend = true;
             break;
           }
+          resyncing = false;
           bool nextHeader = false;
           while (!nextHeader && !resend) {
             const int r = w.ReceiveSubpacket(data_.data(), kDataMax, &n);
@@ -356,6 +375,7 @@ Receiver::Data Receiver::ReceiveData() {
             } else {
               if (--retries < 0) return fail();
               w.SendAttention(attn_.data(), attn_.size());
+              Resync(resyncing, freeErrors);
               resend = true;
             }
           }

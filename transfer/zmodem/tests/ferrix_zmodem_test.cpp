@@ -3,6 +3,9 @@
 // case checks the transfer file FERRIX rewrites.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <set>
+
 #include "harness.h"
 
 namespace vntx::transfer::zmodem {
@@ -12,8 +15,35 @@ using namespace testing;
 
 const std::string kFerrix = std::string(VNTX_BIN_DIR) + "/FERRIX";
 const std::string kZm16 = std::string(VNTX_BIN_DIR) + "/zm16recv";
+// The frame's middle-man: telnet (-t) and line faults (-r, -n, -s, -k).
+const std::string kLineMm = std::string(VNTX_BIN_DIR) + "/../tools/linemm";
 
-// What sits between FERRIX (a) and the peer (b).
+// Every first part of a message the Zmodem engine may show.
+const std::set<std::string> kZmodemMessages = {
+    "Synchronizing with sender", "Receiving file", "Session completed", "Identical file, skipped ",
+    "Resumed file transfer.", "Received ", "Synchronizing with receiver", "Resuming from ", "Sending file",
+    "Waiting for receiver to acknowledge end of file.", "Sent ", "Receiver requested to skip ",
+    "Receiver requested to abort session", "Transfer cancelled from console", "Header CRC error",
+    "Header data timeout", "Data CRC error", "Long data packet", "Not enough disk space. Session aborted.",
+    "Unable to open ", "Unable to position file pointer.", "Unable to create ", "File is a device, skipped ",
+    "Unable to write to disk.", "Bad pos: ", "Timeout", "Transfer cancelled",
+    "Nonsense end of file received, ignored.", "File seek error", "Resending from ",
+    "Transfer aborted due to too many errors.", "File too large, skipped "};
+
+// Checks each logged message ("I first|second" or "E first|second").
+void ExpectKnownMessages(const std::string& log) {
+  std::size_t pos = 0;
+  while (pos < log.size()) {
+    const std::size_t end = log.find('\n', pos);
+    const std::string line = log.substr(pos, end - pos);
+    pos = end == std::string::npos ? log.size() : end + 1;
+    const std::string first = line.substr(2, line.find('|') - 2);
+    EXPECT_TRUE(kZmodemMessages.count(first) || first.rfind("Efficiency ", 0) == 0) << line;
+  }
+}
+
+// What sits between FERRIX (a) and the peer (b); `telnet` makes FERRIX
+// speak telnet on its line.
 struct Middle {
   Relay::Options options;
   bool telnet = false;
@@ -35,7 +65,8 @@ class FerrixZmodem : public ::testing::Test {
   struct Outcome {
     int ferrixExit = -1;
     int peerExit = -1;
-    std::string result;  // the rewritten transfer file
+    std::string result;    // the rewritten transfer file
+    std::string messages;  // what the status window showed
     std::uint64_t toPeer = 0, fromPeer = 0;
   };
 
@@ -43,19 +74,17 @@ class FerrixZmodem : public ::testing::Test {
   Outcome Run(const std::string& request, const std::vector<std::string>& peer, const std::string& peerDir,
               Middle middle = Middle()) {
     WriteFile(work / "VNTXFILE.$$$", request);
+    std::error_code ec;
+    fs::remove(work / "messages.log", ec);
     SocketPair ferrixSide, peerSide;
     Outcome o;
     {
-      if (middle.telnet) {
-        middle.options.greetA = TelnetGreeting();
-        middle.options.aToB = TelnetDecode();
-        middle.options.bToA = TelnetEncode();
-      }
       Relay relay(ferrixSide.fd[1], peerSide.fd[0], middle.options);
       const std::string port = middle.telnet ? "VNTX_PORT_1=stdio,telnet" : "VNTX_PORT_1=stdio";
       Child ferrix({kFerrix}, ferrixSide.fd[0], work.path(), "/dev/null",
-                   {port, "VNTX_DRIVE_C=" + drive.path(), "FERRIX_TIME_PERCENT=50"});
-      Child other(peer, peerSide.fd[1], peerDir);
+                   {port, "VNTX_DRIVE_C=" + drive.path(), "FERRIX_TIME_PERCENT=50",
+                    "FERRIX_MESSAGES=" + (work / "messages.log")});
+      Child other(peer, peerSide.fd[1], peerDir, getenv("ZM_PEER_LOG") ? getenv("ZM_PEER_LOG") : "/dev/null");
       close(ferrixSide.fd[0]);
       ferrixSide.fd[0] = -1;
       close(peerSide.fd[1]);
@@ -68,6 +97,8 @@ class FerrixZmodem : public ::testing::Test {
       o.fromPeer = relay.bToA();
     }
     o.result = ReadFile(work / "VNTXFILE.$$$");
+    o.messages = ReadFile(work / "messages.log");
+    ExpectKnownMessages(o.messages);
     return o;
   }
 
@@ -188,37 +219,48 @@ TEST_F(FerrixZmodem, DownloadCutHalfWayThenResumedByRz) {
 }
 
 TEST_F(FerrixZmodem, TelnetMiddleManBothWays) {
-  // Random data is full of FFh, which telnet doubles.
-  const std::string a = Make("t1.bin", 200000, 16);
+  // Plenty of FFh, which telnet doubles.
+  std::string data = RandomBytes(200000, 16);
+  for (std::size_t i = 0; i < data.size(); i += 5) data[i] = '\xFF';
+  WriteFile(src / "t1.bin", data);
   Middle telnet;
   telnet.telnet = true;
-  Outcome o = Run(Download({a}), {"rz", "-q"}, dst.path(), telnet);
-  EXPECT_EQ(o.result, a + ",200000\r\n");
-  EXPECT_TRUE(SameFiles(a, dst / "t1.bin"));
+  Outcome o = Run(Download({src / "t1.bin"}), {kLineMm, "-t", "--", "rz", "-q"}, dst.path(), telnet);
+  EXPECT_EQ(o.result, src / "t1.bin" + ",200000\r\n");
+  EXPECT_TRUE(SameFiles(src / "t1.bin", dst / "t1.bin"));
 
   const std::string up = UploadDir();
-  Make("t2.bin", 150000, 17);
-  o = Run(Upload("C:\\UPLOAD\\"), {"sz", "-q", "t2.bin"}, src.path(), telnet);
-  ExpectUploadResult(o.result, "C:\\Upload\\T2.Bin,150000\r\n");
-  EXPECT_TRUE(SameFiles(src / "t2.bin", up + "/T2.Bin"));
+  o = Run(Upload("C:\\UPLOAD\\"), {kLineMm, "-t", "--", "sz", "-q", "t1.bin"}, src.path(), telnet);
+  ExpectUploadResult(o.result, "C:\\Upload\\T1.Bin,200000\r\n");
+  EXPECT_TRUE(SameFiles(src / "t1.bin", up + "/T1.Bin"));
 }
 
-TEST_F(FerrixZmodem, LineFaultsBothWays) {
-  const std::string a = Make("noisy.bin", 600000, 18);
-  Middle faults;
-  faults.options.aToB = LineFaults(97003, 250007);
-  Outcome o = Run(Download({a}), {"rz", "-q"}, dst.path(), faults);
-  EXPECT_EQ(o.result, a + ",600000\r\n");
+// A few faults (flipped, dropped or doubled bytes) in both directions: the
+// transfers recover and complete.
+class FerrixZmodemFaults : public FerrixZmodem, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FerrixZmodemFaults, RecoverAndComplete) {
+  const int seed = GetParam();
+  const std::vector<std::string> mm = {kLineMm, "-s", std::to_string(seed), "-r", "20", "-n", "3", "-k", "600", "--"};
+  const std::string a = Make("noisy.bin", 400000, 18), b = Make("k3.bin", 3072, 19);
+  std::vector<std::string> peer = mm;
+  peer.insert(peer.end(), {"rz", "-q"});
+  Outcome o = Run(Download({a, b}), peer, dst.path());
+  EXPECT_EQ(o.result, a + ",400000\r\n" + b + ",3072\r\n") << o.messages;
   EXPECT_TRUE(SameFiles(a, dst / "noisy.bin"));
+  EXPECT_TRUE(SameFiles(b, dst / "k3.bin"));
+  std::cout << "[ faults   ] seed " << seed << ", download:\n" << o.messages;
 
   const std::string up = UploadDir();
-  Make("noisy2.bin", 600000, 19);
-  Middle back;
-  back.options.bToA = LineFaults(97003, 250007);
-  o = Run(Upload("C:\\UPLOAD\\"), {"sz", "-q", "noisy2.bin"}, src.path(), back);
-  ExpectUploadResult(o.result, "C:\\Upload\\Noisy2.Bin,600000\r\n");
-  EXPECT_TRUE(SameFiles(src / "noisy2.bin", up + "/Noisy2.Bin"));
+  peer = mm;
+  peer.insert(peer.end(), {"sz", "-q", "noisy.bin", "k3.bin"});
+  o = Run(Upload("C:\\UPLOAD\\"), peer, src.path());
+  ExpectUploadResult(o.result, "C:\\Upload\\Noisy.Bin,400000\r\nC:\\Upload\\K3.Bin,3072\r\n");
+  EXPECT_TRUE(SameFiles(src / "noisy.bin", up + "/Noisy.Bin")) << o.messages;
+  std::cout << "[ faults   ] seed " << seed << ", upload:\n" << o.messages;
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FerrixZmodemFaults, ::testing::Values(1, 2, 3));
 
 }  // namespace
 }  // namespace vntx::transfer::zmodem

@@ -263,63 +263,21 @@ class Relay {
   std::thread thread_;
 };
 
-// Telnet seen from the side of a telnet server's client: toward the
-// telnet side FFh is doubled and option talk is mixed in; from it, doubled
-// FFh are undoubled and commands removed.
-inline Transform TelnetEncode() {
-  auto since = std::make_shared<std::size_t>(0);
-  return [since](const char* in, std::size_t n, std::string& out) {
-    for (std::size_t i = 0; i < n; ++i) {
-      out.push_back(in[i]);
-      if (static_cast<unsigned char>(in[i]) == 0xFF) out.push_back('\xFF');
-      if (++*since >= 32768) {
-        *since = 0;
-        out += "\xFF\xF1";  // NOP
-      }
-    }
-  };
-}
-
-inline Transform TelnetDecode() {
-  auto state = std::make_shared<int>(0);  // 0 data, 1 IAC, 2 option, 3 sub, 4 sub IAC
-  return [state](const char* in, std::size_t n, std::string& out) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto c = static_cast<unsigned char>(in[i]);
-      switch (*state) {
-        case 0:
-          if (c == 0xFF) *state = 1;
-          else out.push_back(static_cast<char>(c));
-          break;
-        case 1:
-          if (c == 0xFF) {
-            out.push_back('\xFF');
-            *state = 0;
-          } else if (c >= 0xFB) {
-            *state = 2;
-          } else {
-            *state = c == 0xFA ? 3 : 0;
-          }
-          break;
-        case 2: *state = 0; break;
-        case 3: if (c == 0xFF) *state = 4; break;
-        case 4: *state = c == 0xF0 ? 0 : 3; break;
-      }
-    }
-  };
-}
-
-// What a telnet server says first: binary both ways, it echoes, no go-ahead.
-inline std::string TelnetGreeting() { return "\xFF\xFD\x00\xFF\xFB\x00\xFF\xFB\x01\xFF\xFB\x03"; }
-
-// A noisy line: every `every`-th byte is changed, and every `drop`-th one
-// is lost.
-inline Transform LineFaults(std::size_t every, std::size_t drop) {
+// A noisy moment on the line: every `every`-th byte is changed and every
+// `drop`-th one lost, `limit` faults in all.
+inline Transform LineFaults(std::size_t every, std::size_t drop, int limit = 4) {
   auto n = std::make_shared<std::size_t>(0);
-  return [n, every, drop](const char* in, std::size_t len, std::string& out) {
+  auto left = std::make_shared<int>(limit);
+  return [n, left, every, drop](const char* in, std::size_t len, std::string& out) {
     for (std::size_t i = 0; i < len; ++i) {
       ++*n;
-      if (drop && *n % drop == 0) continue;
-      out.push_back(every && *n % every == 0 ? static_cast<char>(in[i] ^ 0x5A) : in[i]);
+      if (*left > 0 && drop && *n % drop == 0) {
+        --*left;
+        continue;
+      }
+      const bool flip = *left > 0 && every && *n % every == 0;
+      if (flip) --*left;
+      out.push_back(flip ? static_cast<char>(in[i] ^ 0x5A) : in[i]);
     }
   };
 }
