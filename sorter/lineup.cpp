@@ -122,7 +122,7 @@ bool CountdownContinues(LineupScreen& s) {
     key = s.WaitKey(1000);
     if (key) break;
     --count;
-    char num[4];
+    char num[12];
     std::snprintf(num, sizeof num, "%2d", count);
     s.WriteAtColumn(78, num, attr::kWhite);
   }
