@@ -225,8 +225,12 @@ int RunLineup(const RunSettings& run, LineupScreen& s) {
   UserBase base;
   base.dir = run.systemDir;
   // A run cut short earlier is finished or undone before anything is read.
-  RecoveryResult recovered = RecoverUserBase(base.dir);
-  if (recovered != RecoveryResult::kClean) MessageLine(s, RecoveryNote(recovered));
+  // (A directory that is not there has nothing to finish; the open below
+  // reports it.)
+  if (DirectoryExists(base.dir)) {
+    RecoveryResult recovered = RecoverUserBase(base.dir);
+    if (recovered != RecoveryResult::kClean) MessageLine(s, RecoveryNote(recovered));
+  }
 
   base.users.name = MatchNameInDir(base.dir, kUsersFile);
   int err = dos::kAccessDenied;

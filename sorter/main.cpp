@@ -1,4 +1,6 @@
 // LINEUP: sorts the user base, sysops first.
+#include <cstdlib>
+
 #include "platform/doserror.h"
 #include "platform/env.h"
 #include "platform/fileio.h"
@@ -14,7 +16,10 @@ using namespace vntx::lineup;
 
 int main(int argc, char** argv) {
   // A terminal shows the screen and gives the countdown its keys; anything
-  // else gets plain lines.
+  // else gets plain lines. For the run, attribute bit 7 means a bright
+  // background, not blinking; the terminal is the sysop's own again when
+  // LINEUP gives it back.
+  setenv("VNTX_BLINK", "0", 1);
   std::unique_ptr<TtyTerminal> tty = StdoutIsTerminal() ? TtyTerminal::Open() : nullptr;
   bool terminal = tty != nullptr;
   if (terminal) InstallTerminal(std::move(tty));
