@@ -78,7 +78,7 @@ struct SideFile {
 // Opens the side files; a file with fewer records than USERS.BBS counts as
 // one that cannot be opened, since saving would run off its end after
 // USERS.BBS was already reordered. Returns whether all three are usable.
-bool OpenSideFiles(UserBase& base, std::int64_t users, LineupScreen& s) {
+bool OpenSideFiles(UserBase& base, std::int64_t users, const std::vector<bool>& inUse, LineupScreen& s) {
   SideFile sides[] = {
       {&base.extUsers, kExtUsersFile, "     -> User pointers in USERS.BBS & VUSERS.BBS will NOT be changed.", 0},
       {&base.nameIndex, kNameIndexFile, "     -> User index file will NOT be sorted.", NameIndexEntry::kSize},
@@ -86,10 +86,11 @@ bool OpenSideFiles(UserBase& base, std::int64_t users, LineupScreen& s) {
        LastReadRecord::kSize},
   };
   bool allOpen = true;
-  for (auto& side : sides) {
+  for (std::size_t i = 0; i < std::size(sides); ++i) {
+    auto& side = sides[i];
     std::string name = MatchNameInDir(base.dir, side.name);
     std::string path = JoinPath(base.dir, name);
-    auto f = OpenElsewhere(path) ? std::nullopt : File::TryOpen(path, OpenMode::kReadWrite);
+    auto f = inUse[i] ? std::nullopt : File::TryOpen(path, OpenMode::kReadWrite);
     bool usable = f.has_value();
     if (usable && side.recSize != 0 && static_cast<std::int64_t>(f->Size() / side.recSize) < users) {
       usable = false;
@@ -235,7 +236,12 @@ int RunLineup(const RunSettings& run, LineupScreen& s) {
   base.users.name = MatchNameInDir(base.dir, kUsersFile);
   int err = dos::kAccessDenied;
   std::string usersPath = JoinPath(base.dir, base.users.name);
-  if (!OpenElsewhere(usersPath)) base.users.file = File::TryOpen(usersPath, OpenMode::kReadWrite, &err);
+  // Ext, index, last-read, then USERS.BBS: the order OpenSideFiles uses.
+  std::vector<std::string> paths;
+  for (const char* name : {kExtUsersFile, kNameIndexFile, kLastReadFile, kUsersFile})
+    paths.push_back(JoinPath(base.dir, MatchNameInDir(base.dir, name)));
+  const std::vector<bool> inUse = OpenElsewhere(paths);
+  if (!inUse[3]) base.users.file = File::TryOpen(usersPath, OpenMode::kReadWrite, &err);
   if (!base.users) {
     int lvl = UsersOpenFailure(err, base.dir + kUsersFile, s);
     s.End();
@@ -248,7 +254,7 @@ int RunLineup(const RunSettings& run, LineupScreen& s) {
     s.End();
     return level::kNoMemory;
   }
-  if (!OpenSideFiles(base, count, s)) {
+  if (!OpenSideFiles(base, count, inUse, s)) {
     if (cfg.stopIfError || !CountdownContinues(s)) {
       s.End();
       return level::kSideFileStop;
