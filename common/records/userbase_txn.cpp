@@ -25,6 +25,7 @@ namespace vntx {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::uint64_t kWritebackBatch = 8 << 20;
 constexpr const char* kJournalMagic = "VNTX USERBASE TXN 1";
 
 bool IsWorkName(std::string_view n) {
@@ -321,9 +322,16 @@ void StagedFile::Flush() {
 }
 
 // Lets the disk start on the bytes while the program works on, so that
-// the sync before the commit has little left to wait for.
+// the sync before the commit has little left to wait for. Started in large
+// batches: every request to the disk has a fixed cost.
 void StagedFile::StartWriteback(std::uint64_t offset, std::uint64_t len) {
-  ::sync_file_range(file_.fd(), static_cast<off64_t>(offset), static_cast<off64_t>(len), SYNC_FILE_RANGE_WRITE);
+  (void)offset;
+  pendingWriteback_ += len;
+  if (pendingWriteback_ < kWritebackBatch) return;
+  ::sync_file_range(file_.fd(), static_cast<off64_t>(writebackFrom_), static_cast<off64_t>(pendingWriteback_),
+                    SYNC_FILE_RANGE_WRITE);
+  writebackFrom_ += pendingWriteback_;
+  pendingWriteback_ = 0;
 }
 
 void StagedFile::WriteOut() {

@@ -115,6 +115,8 @@ class StagedFile {
   std::vector<std::uint8_t> buf_;
   std::uint64_t size_ = 0;
   std::uint64_t flushed_ = 0;
+  std::uint64_t writebackFrom_ = 0;
+  std::uint64_t pendingWriteback_ = 0;
   bool haveMode_ = false;
   mode_t mode_ = 0;
   uid_t uid_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "packer/options.h"
 #include "packer/tests/base.h"
 #include "platform/clock.h"
+#include "platform/doserror.h"
 
 namespace vntx::packer {
 namespace {
@@ -319,6 +321,76 @@ TEST_F(CompactTest, RemoveBackupsWithAndWithoutNewOnes) {
   ASSERT_EQ(Run({"-B", "-R"}), 0);
   for (const char* f : {"USERS.BAK", "VUSERS.BAK", "LASTREAD.BAK"}) EXPECT_FALSE(testing::Exists(P(f))) << f;
   EXPECT_EQ(Names(), std::vector<std::string>{"Ann"});
+}
+
+// A small file system of its own, where the free space is known. Needs
+// the right to mount (root); the tests skip without it.
+class SmallDisk {
+ public:
+  explicit SmallDisk(std::size_t kb) {
+    path_ = dir_.path() + "/disk";
+    std::filesystem::create_directories(path_);
+    std::string opts = "size=" + std::to_string(kb) + "k";
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, opts.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount(path_.c_str());
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  TempDir dir_;
+  std::string path_;
+  bool mounted_ = false;
+};
+
+std::vector<MainSpec> HalfDeleted(int n) {
+  std::vector<MainSpec> users;
+  for (int i = 0; i < n; ++i) users.push_back({"User " + std::to_string(i), static_cast<std::uint8_t>(i % 2 ? kDel : 0)});
+  return users;
+}
+
+TEST(CompactDiskSpace, TooLittleRoomForBackups) {
+  // 200 users of 158 + 684 + 400 bytes: about 250 KB of files, 150 KB free.
+  SmallDisk disk(400);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  std::vector<ExtSpec> exts;
+  for (int i = 0; i < 200; ++i) exts.push_back({"User " + std::to_string(i)});
+  WriteBase(disk.path(), HalfDeleted(200), exts);
+  auto before = TakeSnapshot(disk.path());
+  std::ostringstream out;
+  EXPECT_EQ(RunCompact({"-B"}, disk.path(), out), 1);
+  EXPECT_NE(out.str().find("Sorry, there isn't enough disk space to make backup files.\n"), std::string::npos);
+  EXPECT_EQ(out.str().find("Ignoring backups..."), std::string::npos);
+  EXPECT_EQ(TakeSnapshot(disk.path()), before);
+
+  out.str("");
+  EXPECT_EQ(RunCompact({"-B", "-O"}, disk.path(), out), 0);
+  EXPECT_NE(out.str().find("disk space to make backup files.\nIgnoring backups...\n"), std::string::npos);
+  EXPECT_FALSE(testing::Exists(disk.path() + "/USERS.BAK"));
+  EXPECT_EQ(ReadBytes(disk.path() + "/USERS.BBS").size(), 100u * 158);
+  EXPECT_EQ(CheckUserBase(disk.path()), "");
+}
+
+TEST(CompactDiskSpace, FullDiskChangesNothing) {
+  SmallDisk disk(400);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  std::vector<ExtSpec> exts;
+  for (int i = 0; i < 200; ++i) exts.push_back({"User " + std::to_string(i)});
+  std::vector<MainSpec> users = HalfDeleted(200);
+  for (auto& u : users) u.attr = 0;  // all but one stay: the new files do not fit
+  users[3].attr = kDel;
+  WriteBase(disk.path(), users, exts);
+  auto before = TakeSnapshot(disk.path());
+  std::ostringstream out;
+  try {
+    RunCompact({}, disk.path(), out);
+    ADD_FAILURE() << "the run should have found the disk full";
+  } catch (const DosError& e) {
+    EXPECT_EQ(e.code(), 101);
+  }
+  EXPECT_EQ(TakeSnapshot(disk.path()), before);  // no work files either
 }
 
 // ---- limits ----
