@@ -1,6 +1,7 @@
 #include "terminal.h"
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "platform/clock.h"
@@ -79,6 +80,12 @@ void Present() {
 }
 
 std::optional<InputEvent> ReadEvent(int timeoutMs, bool modifiers) {
+  if (!S().backend && timeoutMs >= 0) {
+    // No keyboard (line mode under cron or in a pipe): time just passes.
+    struct timespec ts {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+    return std::nullopt;
+  }
   auto& b = Backend();
   if (S().peeked) {
     auto e = *S().peeked;
@@ -112,7 +119,8 @@ KeyCode ReadKey() {
 }
 
 bool KeyPressed() {
-  auto& b = Backend();
+  if (!S().backend) return false;  // no keyboard: never a key
+  auto& b = *S().backend;
   if (S().peeked) return true;
   b.Present(S().screen);
   while (auto e = b.NextEvent()) {

@@ -3,8 +3,9 @@
 // There is one screen model (TheScreen) and one key reader (ReadKey) per
 // program. What shows the model and delivers keys is a backend: the real
 // terminal (ttyterminal.h) or the headless one that tests script
-// (headless.h). With no backend installed the screen is still drawn into,
-// and reading a key fails (NoTerminal).
+// (headless.h). With no backend installed (line mode) the screen is still
+// drawn into, KeyPressed() is false, ReadEvent with a timeout just waits,
+// and ReadKey() fails with NoTerminal.
 //
 //   InstallTerminal(std::make_unique<HeadlessTerminal>());
 //   TheScreen().WriteAt(1, 1, 0x1F, "Title");

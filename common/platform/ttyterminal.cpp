@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -31,8 +33,11 @@ struct SignalState {
   struct termios raw;
   char restore[256];
   int restoreLen = 0;
+  char exitPos[32];  // where the cursor goes on the normal screen
+  int exitPosLen = 0;
   char enter[256];
   int enterLen = 0;
+  volatile sig_atomic_t queryPending = 0;  // replies to our queries still to come
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t resumed = 0;
 };
@@ -54,9 +59,33 @@ void RawWrite(int fd, const char* p, int len) {
   }
 }
 
+// Reads and drops input until the device attributes reply (ESC [ ? ... c)
+// went by, for at most about 300 ms: replies must not reach the shell.
+void DrainReplies() {
+  int state = 0;  // 0 nothing, 1 ESC, 2 ESC [, 3 ESC [ ?
+  for (int round = 0; round < 6 && g.queryPending; ++round) {
+    struct pollfd p {g.fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    char buf[256];
+    ssize_t n = ::read(g.fd, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      char c = buf[i];
+      if (c == '\x1b') state = 1;
+      else if (state == 1) state = c == '[' ? 2 : 0;
+      else if (state == 2) state = c == '?' ? 3 : 0;
+      else if (state == 3 && c == 'c') { g.queryPending = 0; state = 0; }
+      else if (state == 3 && !((c >= '0' && c <= '9') || c == ';')) state = 0;
+    }
+  }
+  g.queryPending = 0;
+}
+
 void RestoreFromSignal() {
   if (!g.active) return;
   g.active = 0;
+  DrainReplies();
+  RawWrite(g.fd, g.exitPos, g.exitPosLen);
   RawWrite(g.fd, g.restore, g.restoreLen);
   tcsetattr(g.fd, TCSANOW, &g.saved);
   tcflush(g.fd, TCIFLUSH);
@@ -162,7 +191,7 @@ bool ConsoleShiftState(int fd, std::uint16_t* flags) {
 
 }  // namespace
 
-std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
+std::unique_ptr<TtyTerminal> TtyTerminal::Open(const TtyOptions& options) {
   if (gInstance) return nullptr;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -170,10 +199,11 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
     ::close(fd);
     return nullptr;
   }
-  return std::unique_ptr<TtyTerminal>(new TtyTerminal(fd));
+  return std::unique_ptr<TtyTerminal>(new TtyTerminal(fd, options));
 }
 
-TtyTerminal::TtyTerminal(int fd) : fd_(fd) {
+TtyTerminal::TtyTerminal(int fd, const TtyOptions& options) : fd_(fd), options_(options) {
+  g.exitPosLen = 0;
   gInstance = this;
   g.fd = fd;
   int p[2];
@@ -185,7 +215,10 @@ TtyTerminal::TtyTerminal(int fd) : fd_(fd) {
   decoder_ = KeyDecoder(KeyDecoder::FlavourFromTerm(term), ChosenCharset());
   linuxConsole_ = term == "linux" || term.starts_with("linux-");
   std::uint16_t dummy;
-  if (!linuxConsole_ && ConsoleShiftState(fd, &dummy)) linuxConsole_ = true;
+  // The shift-state ioctl answers only on a real console (not over SSH,
+  // even with TERM=linux).
+  shiftIoctl_ = ConsoleShiftState(fd, &dummy);
+  if (shiftIoctl_) linuxConsole_ = true;
   RendererOptions o;
   o.charset = ChosenCharset();
   o.blink = GetEnv("VNTX_BLINK") == "1";
@@ -196,15 +229,20 @@ TtyTerminal::TtyTerminal(int fd) : fd_(fd) {
   QuerySize();
   Enter();
   InstallHandlers();
-  std::atexit([] {
-    if (gInstance) gInstance->Restore();
-  });
+  static bool atexitSet = false;
+  if (!atexitSet) {
+    atexitSet = true;
+    std::atexit([] {
+      if (gInstance) gInstance->Restore();
+    });
+  }
   SetRuntimeErrorHook([] {
     if (gInstance) gInstance->Restore();
   });
   if (kittyWanted_) {
     // Ask for the kitty keyboard flags, then for the device attributes,
     // which every terminal answers: a flags reply before it means support.
+    g.queryPending = 1;
     WriteAll("\x1b[?u\x1b[c");
     queryPending_ = true;
   }
@@ -227,12 +265,14 @@ void TtyTerminal::BuildRestoreString() {
   if (mouseOn_) r += "\x1b[?1006l\x1b[?1000l";
   r += "\x1b[?2004l\x1b[0m";
   r += linuxConsole_ ? "\x1b[?0c" : "\x1b[0 q";
-  r += "\x1b[?7h\x1b[?25h\x1b[?1049l";
+  r += "\x1b[?7h\x1b[?25h";
+  if (options_.alternateScreen) r += "\x1b[?1049l";
   std::size_t n = std::min(r.size(), sizeof g.restore);
   std::memcpy(g.restore, r.data(), n);
   g.restoreLen = static_cast<int>(n);
 
-  std::string e = "\x1b[?1049h\x1b[?7l\x1b[?1l\x1b>\x1b[?2004h\x1b[?25l";
+  std::string e = options_.alternateScreen ? "\x1b[?1049h" : "";
+  e += "\x1b[?7l\x1b[?1l\x1b>\x1b[?2004h\x1b[?25l";
   if (mouseOn_) e += "\x1b[?1000h\x1b[?1006h";
   if (kittyActive_) e += "\x1b[>31u";
   n = std::min(e.size(), sizeof g.enter);
@@ -275,6 +315,7 @@ void TtyTerminal::Restore() {
         decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
         while (auto e = decoder_.Next())
           if (e->type == DecodedEvent::Type::kDeviceAttributes) queryPending_ = false;
+        g.queryPending = queryPending_ ? 1 : 0;
       }
     }
   }
@@ -322,6 +363,22 @@ void TtyTerminal::Present(const Screen& screen) {
   if (!g.active) return;
   std::string frame = renderer_.Frame(screen, cols_, rows_);
   if (!frame.empty()) WriteAll(frame);
+  UpdateExitPosition(screen);
+}
+
+void TtyTerminal::UpdateExitPosition(const Screen& screen) {
+  if (options_.alternateScreen) return;
+  // On the normal screen the output stays: leave the cursor at the start
+  // of the line after the text (the text window's cursor line, or the one
+  // below it when something stands there).
+  int row = std::min(screen.CursorRow(), std::min(rows_, screen.Rows()));
+  bool lineUsed = false;
+  for (int c = 1; c <= Screen::kCols && !lineUsed; ++c) lineUsed = screen.Get(c, row).ch != ' ';
+  char buf[32];
+  int n = std::snprintf(buf, sizeof buf, "\x1b[0m\x1b[%d;1H%s", row, lineUsed ? "\r\n" : "");
+  g.exitPosLen = 0;  // a signal now writes nothing half-made
+  std::memcpy(g.exitPos, buf, static_cast<std::size_t>(n));
+  g.exitPosLen = n;
 }
 
 void TtyTerminal::ReadAvailable(int waitedMs) {
@@ -361,7 +418,7 @@ void TtyTerminal::Wait(int timeoutMs) {
   // Modifier state by other means needs a wake-up now and then.
   std::uint64_t now = MonotonicMs();
   if (fallbackShown_) limit(static_cast<int>(static_cast<long>(lastKeyAt_ + 1000) - static_cast<long>(now)));
-  if (linuxConsole_ && lastShiftQuery_ != 0) limit(100);  // no event for Shift alone
+  if (shiftIoctl_ && lastShiftQuery_ != 0) limit(100);  // no event for Shift alone
   struct pollfd p[2] = {{fd_, POLLIN, 0}, {g.wakeRead, POLLIN, 0}};
   std::uint64_t start = MonotonicMs();
   int r = poll(p, g.wakeRead >= 0 ? 2 : 1, t);
@@ -374,7 +431,7 @@ void TtyTerminal::Wait(int timeoutMs) {
 std::optional<InputEvent> TtyTerminal::NextEvent() {
   ReadAvailable(0);
   std::uint64_t now = MonotonicMs();
-  if (linuxConsole_ && lastShiftQuery_ != 0) {
+  if (shiftIoctl_ && lastShiftQuery_ != 0) {
     std::uint16_t f = 0;
     if (ConsoleShiftState(fd_, &f) && f != consoleFlags_) {
       consoleFlags_ = f;
@@ -402,6 +459,7 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
         continue;
       case DecodedEvent::Type::kDeviceAttributes:
         queryPending_ = false;
+        g.queryPending = 0;
         continue;
       case DecodedEvent::Type::kCursorPosition:
       case DecodedEvent::Type::kOtherReply:
@@ -421,7 +479,7 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
     if (d->input.kind == InputEvent::Kind::kKey) {
       lastKeyFlags_ = d->input.flags;
       lastKeyAt_ = now;
-      fallbackShown_ = !kittyActive_ && !linuxConsole_ && d->input.flags != 0;
+      fallbackShown_ = !kittyActive_ && !shiftIoctl_ && d->input.flags != 0;
     }
     return d->input;
   }
@@ -430,7 +488,7 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
 
 std::uint16_t TtyTerminal::ShiftFlags() {
   std::uint64_t now = MonotonicMs();
-  if (linuxConsole_) {
+  if (shiftIoctl_) {
     lastShiftQuery_ = now;
     std::uint16_t f = 0;
     if (ConsoleShiftState(fd_, &f)) {

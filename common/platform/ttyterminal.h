@@ -28,9 +28,17 @@
 
 namespace vntx {
 
+struct TtyOptions {
+  // Full-screen programs use the alternate screen, which the shell's screen
+  // comes back from. CRT-style programs (a banner, lines, a progress bar)
+  // draw on the normal screen and leave their output there, the cursor on
+  // the line after it.
+  bool alternateScreen = true;
+};
+
 class TtyTerminal : public TerminalBackend {
  public:
-  static std::unique_ptr<TtyTerminal> Open();
+  static std::unique_ptr<TtyTerminal> Open(const TtyOptions& options = {});
   ~TtyTerminal() override;
 
   void Present(const Screen& screen) override;
@@ -55,7 +63,8 @@ class TtyTerminal : public TerminalBackend {
   void Restore();
 
  private:
-  TtyTerminal(int fd);
+  TtyTerminal(int fd, const TtyOptions& options);
+  void UpdateExitPosition(const Screen& screen);
   void Enter();
   void ReadAvailable(int waitedMs);
   void HandleWakeups();
@@ -64,10 +73,12 @@ class TtyTerminal : public TerminalBackend {
   void BuildRestoreString();
 
   int fd_;
+  TtyOptions options_;
   KeyDecoder decoder_;
   Renderer renderer_;
   int cols_ = 80, rows_ = 25;
   bool linuxConsole_ = false;
+  bool shiftIoctl_ = false;
   bool kittyActive_ = false;
   bool kittyWanted_ = true;
   bool queryPending_ = false;

@@ -64,6 +64,9 @@ TEST_F(KeycheckTmux, ShowsTheRightCodeForEveryKey) {
   EXPECT_TRUE(t.WaitFor("Last key : 0084h  'ä' (84h)")) << t.Screen();
   t.Literal("é");
   EXPECT_TRUE(t.WaitFor("Last key : 0082h")) << t.Screen();
+  // A mouse click reported the SGR way.
+  t.Literal("\x1b[<0;12;5M");
+  EXPECT_TRUE(t.WaitFor("mouse  left click at column 12, row 5")) << t.Screen();
   // A lone Esc is Esc (not the start of an Alt key), and quickly so.
   t.Keys("Escape");
   EXPECT_TRUE(t.WaitFor("Last key : 001Bh  Esc")) << t.Screen();
