@@ -4,9 +4,7 @@
 #include "platform/doserror.h"
 #include "platform/env.h"
 #include "platform/fileio.h"
-#include "platform/lineout.h"
-#include "platform/terminal.h"
-#include "platform/ttyterminal.h"
+#include "platform/consolestart.h"
 #include "sorter/config.h"
 #include "sorter/consolescreen.h"
 #include "sorter/lineup.h"
@@ -20,10 +18,7 @@ int main(int argc, char** argv) {
   // background, not blinking; the terminal is the sysop's own again when
   // LINEUP gives it back.
   setenv("VNTX_BLINK", "0", 1);
-  std::unique_ptr<TtyTerminal> tty = StdoutIsTerminal() ? TtyTerminal::Open() : nullptr;
-  bool terminal = tty != nullptr;
-  if (terminal) InstallTerminal(std::move(tty));
-  else UseLineMode(TheScreen());
+  bool terminal = StartCrtOutput() == ConsoleMode::kCrt;
   ConsoleScreen screen(terminal);
   return RunProgram([&] {
     RunSettings run;
