@@ -421,7 +421,7 @@ int Wire::ReceiveHeader() {
         c = Read7();
         int r;
         if (c == kZbin32) {
-          rxCrc32 = true;
+          rxCrc32 = sawCrc32 = true;
           r = ReceiveBinHeader(true);
         } else if (c == kZbin) {
           rxCrc32 = false;

@@ -156,6 +156,7 @@ class Wire {
   // Only our input buffer.
   void ClearInputBuffer() { ipos_ = iend_ = 0; }
   bool rxCrc32 = false;        // the last binary header's CRC kind
+  bool sawCrc32 = false;       // any header with a 32-bit CRC came
   std::uint8_t hdr[4] = {};    // data bytes of the last header
   std::uint32_t rxPos = 0;     // the same as a position
   // The position header messages name: the last received position unless

@@ -40,14 +40,14 @@ class LrzszTest : public ::testing::Test {
   // sz (with extra options) sends `names` from src; we receive into dst.
   // cut: the line drops after that many bytes from sz.
   Received FromSz(const std::vector<std::string>& opts, const std::vector<std::string>& names,
-                  std::uint64_t cut = UINT64_MAX) {
+                  std::uint64_t cut = UINT64_MAX, Transform toUs = {}) {
     SocketPair ours, theirs;
     std::vector<std::string> argv = {"sz", "-q"};
     argv.insert(argv.end(), opts.begin(), opts.end());
     argv.insert(argv.end(), names.begin(), names.end());
     Received r;
     {
-      Relay relay(ours.fd[1], theirs.fd[0], UINT64_MAX, cut);
+      Relay relay(ours.fd[1], theirs.fd[0], Relay::Options{UINT64_MAX, cut, {}, toUs, {}});
       Child child(argv, theirs.fd[1], src.path(), getenv("SZLOG") ? getenv("SZLOG") : "/dev/null");
       close(theirs.fd[1]);
       theirs.fd[1] = -1;
@@ -75,13 +75,13 @@ class LrzszTest : public ::testing::Test {
 
   // We send `names` from src; rz (with options) receives into dst.
   Sent ToRz(const std::vector<std::string>& opts, const std::vector<std::string>& names,
-            std::uint64_t cut = UINT64_MAX, KeyPoll keys = {}) {
+            std::uint64_t cut = UINT64_MAX, KeyPoll keys = {}, Transform toThem = {}) {
     SocketPair ours, theirs;
     std::vector<std::string> argv = {"rz", "-q"};
     argv.insert(argv.end(), opts.begin(), opts.end());
     Sent s;
     {
-      Relay relay(ours.fd[1], theirs.fd[0], cut);
+      Relay relay(ours.fd[1], theirs.fd[0], Relay::Options{cut, UINT64_MAX, toThem, {}, {}});
       Child child(argv, theirs.fd[1], dst.path(), getenv("RZLOG") ? getenv("RZLOG") : "/dev/null");
       close(theirs.fd[1]);
       theirs.fd[1] = -1;
@@ -224,6 +224,19 @@ TEST_F(LrzszTest, RzWithCrcErrorsMakesUsResend) {
   EXPECT_TRUE(s.results[0].ok) << s.messages;
   EXPECT_TRUE(Has(s.messages, "Resending from")) << s.messages;
   EXPECT_TRUE(Same("noisy.bin", "noisy.bin"));
+}
+
+TEST_F(LrzszTest, NoisyLineBothWays) {
+  Make("noisy.bin", 600000, 61);
+  const Sent s = ToRz({}, {"noisy.bin"}, UINT64_MAX, {}, LineFaults(97003, 250007));
+  ASSERT_EQ(s.results.size(), 1u);
+  EXPECT_TRUE(s.results[0].ok) << s.messages;
+  EXPECT_TRUE(Same("noisy.bin", "noisy.bin"));
+  std::error_code ec;
+  fs::remove(dst / "noisy.bin", ec);
+  const Received r = FromSz({}, {"noisy.bin"}, UINT64_MAX, LineFaults(97003, 250007));
+  EXPECT_TRUE(r.ok) << r.messages;
+  EXPECT_TRUE(Same("noisy.bin", "Noisy.Bin"));
 }
 
 TEST_F(LrzszTest, RzCutHalfWayThenResumed) {
