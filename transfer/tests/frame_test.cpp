@@ -157,6 +157,35 @@ TEST(ReceivedFiles, NeverWriteThroughALink) {
   fs::remove_all(dir);
 }
 
+TEST(SentFiles, ReadAheadKeepsPositionsAcrossSeeks) {
+  std::string tmpl = (fs::temp_directory_path() / "ferrix-send-XXXXXX").string();
+  fs::path dir = mkdtemp(tmpl.data());
+  std::string data(200000, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 256);
+  { std::ofstream(dir / "f", std::ios::binary) << data; }
+  SendFile f;
+  ASSERT_EQ(f.Open((dir / "f").string()), OpenResult::kOk);
+  std::vector<std::uint8_t> buf(1024);
+  auto readAt = [&](std::uint64_t pos, std::size_t n) {
+    EXPECT_TRUE(f.Seek(pos));
+    buf.resize(n);
+    long got = f.Read(buf.data(), n);
+    return std::string(buf.begin(), buf.begin() + std::max(got, 0L));
+  };
+  for (std::uint64_t pos : {0ull, 1024ull, 70000ull, 500ull, 65536ull, 199999ull, 131072ull, 200000ull}) {
+    EXPECT_EQ(readAt(pos, 1024), data.substr(pos, 1024)) << pos;
+  }
+  EXPECT_TRUE(f.Seek(0));
+  std::string all;
+  for (;;) {
+    long n = f.Read(buf.data(), 1000);
+    if (n <= 0) break;
+    all.append(buf.begin(), buf.begin() + n);
+  }
+  EXPECT_TRUE(all == data);
+  fs::remove_all(dir);
+}
+
 // ---- Header blocks ---------------------------------------------------------
 
 std::array<std::uint8_t, 128> Block(const std::string& text) {
