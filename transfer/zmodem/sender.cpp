@@ -309,7 +309,10 @@ int Sender::SendData() {
       w.SendBinHeader(ZEOF, sendPos_);
       const int a = GetAnswer(5);
       if (a == ZRINIT || a == ZSKIP || a == ZABORT || a == ZFERR) return a;
-      if (a == ZRPOS) break;
+      if (a == ZRPOS) {
+        w.DrainUntilQuiet();
+        break;
+      }
       if (a == ZACK) continue;
       return kFailed;
     }
@@ -327,7 +330,7 @@ int Sender::Synchronise() {
       session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
       w.FlowNormal();
       w.DropOutput();
-      w.ClearInput();
+      w.DrainUntilQuiet();
     } else if (a == ZSKIP || a == ZRINIT || a == ZFERR || a == ZABORT) {
       return a;
     } else if (a != ZACK && a != kTimeout) {

@@ -344,6 +344,12 @@ bool Wire::InputWaiting() {
   return n > 0;
 }
 
+void Wire::DrainUntilQuiet() {
+  ClearInput();
+  const Deadline limit = Deadline::In(30);
+  while (!limit.Expired() && WaitInput(2)) ClearInput();
+}
+
 void Wire::ClearInput() {
   ipos_ = iend_ = 0;
   line_.PortPurgeInput();
