@@ -85,9 +85,9 @@ int RunKeyCheck(const KeyCheckHooks& hooks) {
   int escs = 0;
   SetCursorShape(cursor::kHidden);
   DrawHeld(ShiftFlags());
-  for (;;) {
-    auto e = ReadEvent(-1, true);
-    if (!e) continue;
+  // What the terminal tells about itself can change while no key comes
+  // (its answer to the keyboard query, a resize): look on every wake-up.
+  auto refresh = [&] {
     KeyCheckInfo now = hooks.info ? hooks.info() : KeyCheckInfo{};
     if (now.cols != info.cols || now.rows != info.rows || now.kitty != info.kitty) {
       info = now;
@@ -95,6 +95,12 @@ int RunKeyCheck(const KeyCheckHooks& hooks) {
       for (std::size_t i = 0; i < log.size(); ++i)
         WriteAt(2, kLogTop + static_cast<int>(i), kTextAttr, PadRight(log[i], ' ', 78));
     }
+  };
+  int hook = AddIdleHook(refresh, 60000);
+  for (;;) {
+    auto e = ReadEvent(-1, true);
+    if (!e) continue;
+    refresh();
     DrawHeld(ShiftFlags());
     if (e->kind == InputEvent::Kind::kModifiers) continue;
     if (e->kind == InputEvent::Kind::kMouse && !e->mouse.press) continue;
@@ -113,6 +119,7 @@ int RunKeyCheck(const KeyCheckHooks& hooks) {
       WriteAt(2, kLogTop + static_cast<int>(i), kTextAttr, PadRight(log[i], ' ', 78));
     if (escs >= 3) break;
   }
+  RemoveIdleHook(hook);
   if (auto* t = CurrentTerminal()) t->EnableMouse(false);
   return 0;
 }

@@ -7,7 +7,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <limits>
 
 #include "nlindex/nodeindex.h"
@@ -75,11 +74,22 @@ File OpenForAppend(const std::string& path) {
 // itself.
 struct Position {
   int zone = 0, region = 0, net = 0;
-  void Show(std::ostream& out) const {
-    char line[96];
-    int len = std::snprintf(line, sizeof line, "    Zone : %d   Region : %d   Net : %d          \r", zone, region, net);
-    out.write(line, len);
+  void Show(std::ostream& out) {
+    text.clear();
+    auto number = [&](int v) {
+      char digits[12];
+      text.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+    };
+    text.append("    Zone : ");
+    number(zone);
+    text.append("   Region : ");
+    number(region);
+    text.append("   Net : ");
+    number(net);
+    text.append("          \r");
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
+  std::string text;  // kept to spare an allocation per line
 };
 
 // Indexes one opened nodelist as file number `fileNumber`.

@@ -1,5 +1,6 @@
 #include "nlindex/scanner.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +9,9 @@
 #include <memory>
 #include <vector>
 
-#ifdef __SSE2__
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -75,12 +78,38 @@ bool HandleLine(std::string_view line, std::uint64_t offset, const std::function
   return onLine(KindLine{*kind, SecondFieldNumber(line), offset});
 }
 
-// The first line start in [p, end) that follows a LF in [p, end) and
-// begins with Z, R or H in either case, or the first Ctrl-Z, whichever
-// comes first; nullptr when there is neither. Kind lines are a few in a
-// hundred, so the search runs over whole blocks of bytes and stops only
-// where a LF is followed by such a letter.
-const char* NextCandidate(const char* p, const char* end) {
+// Where a block search stopped: a kind line starts at p + j + 1 for each
+// bit j of `line`, a Ctrl-Z stands at p + j for each bit j of `stop`.
+inline const char* FirstHit(const char* p, std::uint64_t line, std::uint64_t stop) {
+  unsigned atLine = line ? static_cast<unsigned>(__builtin_ctzll(line)) + 1 : 99;
+  unsigned atStop = stop ? static_cast<unsigned>(__builtin_ctzll(stop)) : 99;
+  return p + std::min(atLine, atStop);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// 32 bytes at a time where the processor has AVX2.
+__attribute__((target("avx2"))) const char* BlockSearchAvx2(const char* p, const char* end) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i eof = _mm256_set1_epi8(kEndOfText);
+  const __m256i caseBit = _mm256_set1_epi8(0x20);
+  const __m256i z = _mm256_set1_epi8('z'), r = _mm256_set1_epi8('r'), h = _mm256_set1_epi8('h');
+  while (end - p > 32) {
+    __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i next = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), caseBit);
+    __m256i letter =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(next, z), _mm256_cmpeq_epi8(next, r)), _mm256_cmpeq_epi8(next, h));
+    auto line = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, lf), letter)));
+    auto stop = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, eof)));
+    if ((line | stop) != 0) return FirstHit(p, line, stop);
+    p += 32;
+  }
+  return p;
+}
+#endif
+
+// 16 bytes at a time (every x86-64 has SSE2); returns where it stopped:
+// at a hit, or where fewer than 17 bytes are left.
+const char* BlockSearchSse2(const char* p, const char* end) {
 #ifdef __SSE2__
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i eof = _mm_set1_epi8(kEndOfText);
@@ -90,21 +119,49 @@ const char* NextCandidate(const char* p, const char* end) {
     __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i next = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), caseBit);
     __m128i letter = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, z), _mm_cmpeq_epi8(next, r)), _mm_cmpeq_epi8(next, h));
-    // Bit j: a kind line starts at p + j + 1 (low half), Ctrl-Z at p + j
-    // (high half, shifted so that one count finds the earlier).
-    unsigned line = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, lf), letter)));
-    unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, eof)));
-    if ((line | stop) != 0) {
-      unsigned atLine = line ? static_cast<unsigned>(__builtin_ctz(line)) + 1 : 99;
-      unsigned atStop = stop ? static_cast<unsigned>(__builtin_ctz(stop)) : 99;
-      return p + std::min(atLine, atStop);
-    }
+    auto line = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, lf), letter)));
+    auto stop = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, eof)));
+    if ((line | stop) != 0) return FirstHit(p, line, stop);
     p += 16;
   }
+#else
+  (void)end;
 #endif
-  for (; p < end; ++p) {
-    if (*p == kEndOfText) return p;
-    if (*p == '\n' && p + 1 < end && StartsKindLine(p[1])) return p + 1;
+  return p;
+}
+
+bool HaveAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+#else
+  return false;
+#endif
+}
+
+// The first line start in [p, end) that follows a LF in [p, end) and
+// begins with Z, R or H in either case, or the first Ctrl-Z, whichever
+// comes first; nullptr when there is neither. Kind lines are a few in a
+// hundred, so the search runs over whole blocks of bytes and stops only
+// where a LF is followed by such a letter.
+const char* NextCandidate(const char* p, const char* end) {
+  // A block search stops at a hit (a Ctrl-Z, or a kind line start whose LF
+  // lies at or after p) or where too few bytes are left for a block.
+  auto isHit = [&](const char* q) {
+    return q < end && (*q == kEndOfText || (q > p && q[-1] == '\n' && StartsKindLine(*q)));
+  };
+  const char* q = p;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HaveAvx2()) {
+    q = BlockSearchAvx2(q, end);
+    if (isHit(q)) return q;
+  }
+#endif
+  q = BlockSearchSse2(q, end);
+  if (isHit(q)) return q;
+  for (; q < end; ++q) {
+    if (*q == kEndOfText) return q;
+    if (*q == '\n' && q + 1 < end && StartsKindLine(q[1])) return q + 1;
   }
   return nullptr;
 }

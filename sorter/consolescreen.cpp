@@ -1,7 +1,7 @@
 #include "sorter/consolescreen.h"
 
 #include "console/screenwriter.h"
-#include "platform/lineout.h"
+#include "platform/consolestart.h"
 #include "platform/terminal.h"
 
 namespace vntx::lineup {
@@ -22,25 +22,9 @@ void ConsoleScreen::End() {
   TheScreen().SetTextAttr(attr::kLightGrey);
   SetCursorShape(savedShape_);
   if (!terminal_) return;
-  Present();
-  // The terminal gets its own screen back, which would take the run's
-  // messages with it: they stay behind as plain lines, as a DOS program's
-  // output stays on the screen.
-  InstallTerminal(nullptr);
+  // The terminal is given back; the run's lines stay on it.
+  EndConsole();
   terminal_ = false;
-  Screen& s = TheScreen();
-  int last = s.CursorRow();
-  for (int row = s.Rows(); row > last; --row)
-    if (s.RowBytes(row).find_first_not_of(' ') != std::string::npos) {
-      last = row;
-      break;
-    }
-  LineWriter out(1);
-  for (int row = 1; row <= last; ++row) {
-    std::string text = s.RowBytes(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    if (row < last || !text.empty()) out.WriteLn(text);
-  }
 }
 
 void ConsoleScreen::Write(std::string_view text, std::uint8_t attr) {

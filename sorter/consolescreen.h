@@ -11,7 +11,8 @@ namespace vntx::lineup {
 class ConsoleScreen : public LineupScreen {
  public:
   // `terminal`: a terminal is installed that shows the screen and delivers
-  // keys; End() gives it back and leaves the screen's lines on stdout.
+  // keys, drawing on the normal screen; End() gives it back with the run's
+  // lines left on it.
   // Otherwise the caller has put the screen in line mode.
   explicit ConsoleScreen(bool terminal) : terminal_(terminal) {}
   ~ConsoleScreen() override { End(); }

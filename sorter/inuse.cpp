@@ -8,16 +8,15 @@
 
 namespace vntx::lineup {
 
-bool OpenElsewhere(const std::string& path) {
-  struct stat target {};
-  if (::stat(path.c_str(), &target) != 0) return false;
+std::vector<bool> OpenElsewhere(const std::vector<std::string>& paths) {
+  std::vector<bool> open(paths.size(), false);
+  std::vector<struct stat> targets(paths.size());
+  std::vector<bool> exists(paths.size(), false);
+  for (std::size_t i = 0; i < paths.size(); ++i) exists[i] = ::stat(paths[i].c_str(), &targets[i]) == 0;
   DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return false;
+  if (proc == nullptr) return open;
   const std::string self = std::to_string(::getpid());
-  bool found = false;
-  while (!found) {
-    dirent* p = ::readdir(proc);
-    if (p == nullptr) break;
+  while (dirent* p = ::readdir(proc)) {
     std::string pid = p->d_name;
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
     std::string fdDir = "/proc/" + pid + "/fd";
@@ -26,16 +25,14 @@ bool OpenElsewhere(const std::string& path) {
     while (dirent* f = ::readdir(fds)) {
       if (f->d_name[0] == '.') continue;
       struct stat st {};
-      if (::stat((fdDir + "/" + f->d_name).c_str(), &st) == 0 && st.st_dev == target.st_dev &&
-          st.st_ino == target.st_ino) {
-        found = true;
-        break;
-      }
+      if (::stat((fdDir + "/" + f->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      for (std::size_t i = 0; i < paths.size(); ++i)
+        if (exists[i] && st.st_dev == targets[i].st_dev && st.st_ino == targets[i].st_ino) open[i] = true;
     }
     ::closedir(fds);
   }
   ::closedir(proc);
-  return found;
+  return open;
 }
 
 }  // namespace vntx::lineup

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vntx::lineup {
 
-// True when a process other than this one holds `path` open (as far as this
-// user may see other processes' open files).
-bool OpenElsewhere(const std::string& path);
+// For each path, whether a process other than this one holds it open (as
+// far as this user may see other processes' open files). One look at the
+// process table serves all the paths.
+std::vector<bool> OpenElsewhere(const std::vector<std::string>& paths);
 
 }  // namespace vntx::lineup

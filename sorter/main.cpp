@@ -1,10 +1,10 @@
 // LINEUP: sorts the user base, sysops first.
+#include <cstdlib>
+
 #include "platform/doserror.h"
 #include "platform/env.h"
 #include "platform/fileio.h"
-#include "platform/lineout.h"
-#include "platform/terminal.h"
-#include "platform/ttyterminal.h"
+#include "platform/consolestart.h"
 #include "sorter/config.h"
 #include "sorter/consolescreen.h"
 #include "sorter/lineup.h"
@@ -14,11 +14,11 @@ using namespace vntx::lineup;
 
 int main(int argc, char** argv) {
   // A terminal shows the screen and gives the countdown its keys; anything
-  // else gets plain lines.
-  std::unique_ptr<TtyTerminal> tty = StdoutIsTerminal() ? TtyTerminal::Open() : nullptr;
-  bool terminal = tty != nullptr;
-  if (terminal) InstallTerminal(std::move(tty));
-  else UseLineMode(TheScreen());
+  // else gets plain lines. For the run, attribute bit 7 means a bright
+  // background, not blinking; the terminal is the sysop's own again when
+  // LINEUP gives it back.
+  setenv("VNTX_BLINK", "0", 1);
+  bool terminal = StartCrtOutput() == ConsoleMode::kCrt;
   ConsoleScreen screen(terminal);
   return RunProgram([&] {
     RunSettings run;

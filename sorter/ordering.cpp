@@ -73,13 +73,19 @@ std::vector<std::uint16_t> KeyRanks(std::span<const UserRecord> recs, SortKey ke
   // Equal prefixes fall back to the whole texts; a text shorter than eight
   // bytes is padded with zeros there, so "A" and "A\0" tie on the prefix and
   // are told apart by the texts.
+  // Texts of up to eight bytes that tie on the prefix differ only in length
+  // (the longer one goes on with zeros).
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.text.size() <= 8 && b.text.size() <= 8) return a.text.size() < b.text.size();
     return a.text < b.text;
   });
+  auto same = [](const Item& a, const Item& b) {
+    return a.prefix == b.prefix && a.text.size() == b.text.size() && (a.text.size() <= 8 || a.text == b.text);
+  };
   std::uint16_t r = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0 && items[i].text != items[i - 1].text) ++r;
+    if (i > 0 && !same(items[i], items[i - 1])) ++r;
     rank[items[i].index] = r;
   }
   return rank;

@@ -1,6 +1,7 @@
 #include "sorter/save.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,27 @@ namespace {
 // Checkpoints for the interruption tests every so many records, beside the
 // ones the transaction passes itself.
 constexpr std::int64_t kCheckpointEvery = 64;
+
+// Hands pieces of memory (records in place in the old file's bytes) to the
+// staged file without copying them, a thousand or so per system call.
+class Gatherer {
+ public:
+  explicit Gatherer(StagedFile& out) : out_(out) {}
+  void Add(const void* data, std::size_t len) {
+    list_.Add(data, len);
+    if (list_.pieces().size() >= kPiecesPerCall) Flush();
+  }
+  void Flush() {
+    if (list_.pieces().empty()) return;
+    out_.WriteGather(list_.pieces());
+    list_.Clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiecesPerCall = 1024;
+  StagedFile& out_;
+  GatherList list_;
+};
 
 void Step(LineupScreen& s, std::string_view name) {
   s.Write("  ", attr::kLightGrey);
@@ -40,11 +62,13 @@ void StageUsers(UserBase& base, std::span<const UserRecord> recs, const Order& o
   const auto n = static_cast<std::int64_t>(order.size());
   ProgressBar bar(screen, n);
   StagedFile& out = txn.Stage(base.users.name);
+  Gatherer g(out);
   for (std::int64_t p = 0; p < n; ++p) {
-    out.WriteRecord(recs[order[p]]);
+    g.Add(recs[order[p]].raw.data(), UserRecord::kSize);
     if (p % kCheckpointEvery == 0) TxnCheckpoint();
     bar.Update(p + 1);
   }
+  g.Flush();
   CopyTail(out, *base.users.file, static_cast<std::uint64_t>(n) * UserRecord::kSize);
 }
 
@@ -75,22 +99,27 @@ void StageBackPointers(UserBase& base, std::span<const UserRecord> recs, const O
   }
   StagedFile& out = txn.Stage(base.extUsers.name);
   FileBytes old(src, static_cast<std::uint64_t>(extCount) * UserExtRecord::kSize);
-  // The unchanged bytes go over in pieces between the new pointers.
+  // The unchanged bytes go over in pieces between the new pointers, which
+  // wait in `values` until their pieces are written.
+  std::vector<std::array<std::uint8_t, 2>> values;
+  values.reserve(static_cast<std::size_t>(n));
+  Gatherer g(out);
   std::uint64_t from = 0;
   for (std::int64_t e = 0; e < extCount; ++e) {
     std::int32_t ptr = newPointer[static_cast<std::size_t>(e)];
     if (ptr >= 0) {
       std::uint64_t at = static_cast<std::uint64_t>(e) * UserExtRecord::kSize + 172;
-      out.Write(old.data() + from, static_cast<std::size_t>(at - from));
-      std::uint8_t bytes[2];
-      PutU16(bytes, static_cast<std::uint16_t>(ptr));
-      out.Write(bytes, 2);
+      g.Add(old.data() + from, static_cast<std::size_t>(at - from));
+      values.emplace_back();
+      PutU16(values.back().data(), static_cast<std::uint16_t>(ptr));
+      g.Add(values.back().data(), 2);
       from = at + 2;
     }
     if (e % kCheckpointEvery == 0) TxnCheckpoint();
     if (e % 1024 == 0) bar.Update(e);
   }
-  out.Write(old.data() + from, static_cast<std::size_t>(old.size() - from));
+  g.Add(old.data() + from, static_cast<std::size_t>(old.size() - from));
+  g.Flush();
   bar.Update(extCount);
   CopyTail(out, src, static_cast<std::uint64_t>(extCount) * UserExtRecord::kSize);
 }
@@ -105,16 +134,14 @@ void StagePermutationInMemory(BaseFile& file, std::size_t recSize, const Order& 
   FileBytes old(src, static_cast<std::uint64_t>(n) * recSize);
   bar.Update(n);
   StagedFile& out = txn.Stage(file.name);
-  // Runs of records that stay together are handed over as one piece.
-  std::int64_t p = 0;
-  while (p < n) {
-    std::int64_t run = 1;
-    while (p + run < n && order[p + run] == order[p] + run) ++run;
-    out.Write(old.data() + static_cast<std::size_t>(order[p]) * recSize, static_cast<std::size_t>(run) * recSize);
-    if (p / kCheckpointEvery != (p + run) / kCheckpointEvery) TxnCheckpoint();
-    p += run;
-    bar.Update(n + p);
+  Gatherer g(out);
+  for (std::int64_t p = 0; p < n; ++p) {
+    g.Add(old.data() + static_cast<std::size_t>(order[p]) * recSize, recSize);
+    if (p % kCheckpointEvery == 0) TxnCheckpoint();
+    if (p % 1024 == 0) bar.Update(n + p);
   }
+  g.Flush();
+  bar.Update(2 * n);
   CopyTail(out, src, static_cast<std::uint64_t>(n) * recSize);
 }
 

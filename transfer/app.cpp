@@ -1,11 +1,13 @@
 #include "transfer/app.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 
 #include "platform/doserror.h"
+#include "platform/dospath.h"
 #include "platform/fileio.h"
 #include "transfer/convert.h"
 #include "transfer/files.h"
@@ -87,9 +89,11 @@ int FerrixMain(int argc, char** argv) {
     std::int64_t reserve = ParseReserve(argc > 1 ? argv[1] : nullptr);
     std::optional<Request> req;
     std::vector<std::uint8_t> raw;
-    if (FileExists(kTransferFileName)) {
+    // A DOS program on this host may have written the name in any case.
+    const std::string transferFile = MatchNameInDir(".", kTransferFileName);
+    if (FileExists(transferFile)) {
       try {
-        raw = ReadWholeFile(kTransferFileName);
+        raw = ReadWholeFile(transferFile);
         req = ParseRequest(std::string(raw.begin(), raw.end()));
       } catch (const DosError&) {
         req.reset();
@@ -101,7 +105,11 @@ int FerrixMain(int argc, char** argv) {
       return 0;
     }
     // The request is read: from here the transfer file holds the result.
-    WriteWholeFile(kTransferFileName, "", 0);
+    WriteWholeFile(transferFile, "", 0);
+    // When the caller's line is our terminal, a hang-up arrives as SIGHUP:
+    // it is lost carrier, which the protocols handle, and the files that
+    // completed must still be listed.
+    std::signal(SIGHUP, SIG_IGN);
 
     std::unique_ptr<Line> line;
     std::string lineProblem;
@@ -118,7 +126,7 @@ int FerrixMain(int argc, char** argv) {
     if (!line) {
       std::cerr << "FERRIX: port " << req->port << ": " << lineProblem << "\n";
       std::string text = ResultText({}, req->upload ? std::optional<std::uint32_t>(0) : std::nullopt);
-      WriteWholeFile(kTransferFileName, text.data(), text.size());
+      WriteWholeFile(transferFile, text.data(), text.size());
       return 0;
     }
 
@@ -146,7 +154,7 @@ int FerrixMain(int argc, char** argv) {
     std::optional<std::uint32_t> seconds;
     if (req->upload) seconds = session.RunSeconds();
     std::string text = ResultText(done, seconds);
-    WriteWholeFile(kTransferFileName, text.data(), text.size());
+    WriteWholeFile(transferFile, text.data(), text.size());
     if (messages != nullptr) std::fclose(messages);
     if (req->upload) {
       screen.Line("Upload took : " + std::to_string(*seconds) + " seconds");

@@ -175,10 +175,10 @@ class FdLine final : public Line {
 
   bool PortWaitOutputEmpty(const Deadline& deadline) override {
     for (;;) {
-      if (OutQueued() == 0) return true;
-      if (!CarrierNow()) return false;
       // An answer from the other side means it has taken what we sent.
       if (head_ != tail_) return true;
+      if (OutQueued() == 0) return true;
+      if (!CarrierNow()) return false;
       std::uint64_t left = deadline.RemainingMs();
       if (left == 0) return false;
       pollfd p{in_, POLLIN, 0};

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/dospath.h"
 #include "transfer/convert.h"
@@ -134,6 +136,9 @@ OpenResult SendFile::Open(const std::string& hostPath) {
     return OpenResult::kFailed;
   }
   fd_ = fd;
+  ahead_.clear();
+  aheadPos_ = 0;
+  aheadOffset_ = filePos_ = 0;
   if (!S_ISREG(st.st_mode)) return OpenResult::kDevice;  // caller closes
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   return OpenResult::kOk;
@@ -147,17 +152,42 @@ std::uint64_t SendFile::Size() const {
 std::optional<std::uint32_t> SendFile::DosTime() const { return fd_ >= 0 ? FdDosTime(fd_) : std::nullopt; }
 
 bool SendFile::Seek(std::uint64_t pos) {
-  return fd_ >= 0 && lseek(fd_, static_cast<off_t>(pos), SEEK_SET) == static_cast<off_t>(pos);
+  if (fd_ < 0) return false;
+  if (pos >= aheadOffset_ && pos <= aheadOffset_ + ahead_.size()) {
+    aheadPos_ = static_cast<std::size_t>(pos - aheadOffset_);  // already read
+    return true;
+  }
+  ahead_.clear();
+  aheadPos_ = 0;
+  if (lseek(fd_, static_cast<off_t>(pos), SEEK_SET) != static_cast<off_t>(pos)) return false;
+  aheadOffset_ = filePos_ = pos;
+  return true;
 }
 
 long SendFile::Read(std::uint8_t* data, std::size_t n) {
+  constexpr std::size_t kAhead = 64 * 1024;
   std::size_t done = 0;
   while (done < n) {
-    ssize_t r = read(fd_, data + done, n - done);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) break;
-    done += static_cast<std::size_t>(r);
+    if (aheadPos_ == ahead_.size()) {
+      ahead_.resize(kAhead);
+      aheadPos_ = 0;
+      aheadOffset_ = filePos_;
+      ssize_t r;
+      do {
+        r = read(fd_, ahead_.data(), kAhead);
+      } while (r < 0 && errno == EINTR);
+      if (r < 0) {
+        ahead_.clear();
+        return -1;
+      }
+      ahead_.resize(static_cast<std::size_t>(r));
+      filePos_ += static_cast<std::uint64_t>(r);
+      if (r == 0) break;
+    }
+    std::size_t take = std::min(n - done, ahead_.size() - aheadPos_);
+    std::memcpy(data + done, ahead_.data() + aheadPos_, take);
+    aheadPos_ += take;
+    done += take;
   }
   return static_cast<long>(done);
 }
@@ -165,6 +195,8 @@ long SendFile::Read(std::uint8_t* data, std::size_t n) {
 void SendFile::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  ahead_.clear();
+  aheadPos_ = 0;
 }
 
 }  // namespace vntx::transfer

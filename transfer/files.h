@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vntx::transfer {
 
@@ -85,6 +86,11 @@ class SendFile {
 
  private:
   int fd_ = -1;
+  // Read ahead: blocks are taken from memory, the disk is read in large steps.
+  std::vector<std::uint8_t> ahead_;
+  std::size_t aheadPos_ = 0;
+  std::uint64_t aheadOffset_ = 0;  // file offset of ahead_[0]
+  std::uint64_t filePos_ = 0;      // where the descriptor stands
 };
 
 }  // namespace vntx::transfer

@@ -88,7 +88,9 @@ std::unique_ptr<LocalConsole> OpenLocalConsole(const std::vector<int>& lineFds) 
   auto tty = TtyTerminal::Open(options);
   if (!tty) return nullptr;
   InstallTerminal(std::move(tty));
-  return std::make_unique<ModelConsole>();
+  return ConsoleOnInstalledTerminal();
 }
+
+std::unique_ptr<LocalConsole> ConsoleOnInstalledTerminal() { return std::make_unique<ModelConsole>(); }
 
 }  // namespace vntx::transfer

@@ -88,6 +88,17 @@ void UserEditor::ChooseBar() {
   std::uint16_t f = ShiftFlags();
   int want = (f & kbflag::kShift) ? 2 : (f & (kbflag::kCtrl | kbflag::kAlt)) ? 3 : 1;
   if (want != bar_) DrawBar(want);
+  // A terminal that cannot report a lone modifier key lends the flags of
+  // the last key for a moment; look again shortly so the bar goes back.
+  // Only while a modified bar shows, so an idle editor stays asleep.
+  if (bar_ != 1 && !barHook_) {
+    barHook_ = AddIdleHook([this] {
+      if (inKeyLoop_) ChooseBar();
+    }, 250);
+  } else if (bar_ == 1 && barHook_) {
+    RemoveIdleHook(barHook_);
+    barHook_ = 0;
+  }
 }
 
 void UserEditor::ShowField(int no, std::uint8_t attr) {

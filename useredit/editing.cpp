@@ -79,15 +79,19 @@ int EditOneField(LoadedUser& u, int no) {
   Brackets(f.col, f.row, f.width, true);
   SetCursorShape(NormalCursor());
   switch (f.kind) {
+    // Name and password are brought to their stored case when the sysop
+    // changed them; passing over a field leaves what the BBS stored.
     case FieldKind::kText: {
-      std::string s = uedit::EditLine(f.col, f.row, f.maxLen, f.width, FieldString(u, no), kWhite);
-      SetFieldString(u, no, no == 1 ? NameCase(s) : s);
+      std::string old = FieldString(u, no);
+      std::string s = uedit::EditLine(f.col, f.row, f.maxLen, f.width, old, kWhite);
+      SetFieldString(u, no, no == 1 && s != old ? NameCase(s) : s);
       exit = uedit::FieldExit;
       break;
     }
     case FieldKind::kPassword: {
-      std::string s = uedit::EditLine(f.col, f.row, f.maxLen, f.width, FieldString(u, no), kWhite);
-      SetFieldString(u, no, PasswordCase(s));
+      std::string old = FieldString(u, no);
+      std::string s = uedit::EditLine(f.col, f.row, f.maxLen, f.width, old, kWhite);
+      SetFieldString(u, no, s != old ? PasswordCase(s) : s);
       exit = uedit::FieldExit;
       break;
     }

@@ -48,16 +48,21 @@ int RunUserEditor(const EditorOptions& options, std::vector<std::string>* farewe
 }
 
 int UserEditor::Run() {
+  // Whatever way the editor ends, nothing of it stays behind in the console
+  // layer (a runtime error passes through here on its way out).
+  struct Cleanup {
+    UserEditor* editor;
+    ~Cleanup() {
+      uedit::Masked = false;
+      editor->RemoveHooks();
+    }
+  } cleanup{this};
   try {
     StartUp();
     KeyLoop();
     Exit();
     return 0;
   } catch (const ProgramExit& e) {
-    uedit::SetHelpProc(nullptr);
-    uedit::Masked = false;
-    if (clockHook_) RemoveIdleHook(clockHook_);
-    clockHook_ = 0;
     CloseAllWindows();
     return e.code;
   }
@@ -236,10 +241,15 @@ bool UserEditor::HandleKey(KeyCode k) {
   return false;
 }
 
-void UserEditor::Exit() {
+void UserEditor::RemoveHooks() {
   uedit::SetHelpProc(nullptr);
   if (clockHook_) RemoveIdleHook(clockHook_);
-  clockHook_ = 0;
+  if (barHook_) RemoveIdleHook(barHook_);
+  clockHook_ = barHook_ = 0;
+}
+
+void UserEditor::Exit() {
+  RemoveHooks();
   CloseAllWindows();
   Screen& s = TheScreen();
   s.Window(1, 1, 80, 25);

@@ -55,6 +55,7 @@ class UserEditor {
   void Step(int to);
   void IdleTick();
   void ScheduleClock();
+  void RemoveHooks();
 
   // display.cpp
   void DrawScreen(int screen);
@@ -117,6 +118,7 @@ class UserEditor {
   int bar_ = 0;
   int clockMinute_ = -1;
   int clockHook_ = 0;
+  int barHook_ = 0;
   bool inKeyLoop_ = false;
 };
 

@@ -6,7 +6,7 @@
 #include "platform/doserror.h"
 #include "platform/env.h"
 #include "platform/terminal.h"
-#include "platform/ttyterminal.h"
+#include "platform/consolestart.h"
 
 int main(int argc, char** argv) {
   return vntx::RunProgram([&] {
@@ -15,15 +15,13 @@ int main(int argc, char** argv) {
     opt.systemDir = vntx::SystemDirectory();
     opt.programDir = vntx::ProgramDirectory();
     for (int i = 1; i < argc; ++i) opt.args.emplace_back(argv[i]);
-    auto tty = vntx::TtyTerminal::Open();
-    if (!tty) {
+    if (!vntx::StartFullScreen()) {
       std::fprintf(stderr, "VNTXUSER is a full-screen program: run it in a terminal.\n");
       return 1;
     }
-    vntx::InstallTerminal(std::move(tty));
     std::vector<std::string> farewell;
     int code = vntx::useredit::RunUserEditor(opt, &farewell);
-    vntx::InstallTerminal(nullptr);
+    vntx::EndConsole();
     // The editor's screen went with the terminal's alternate screen; what
     // the sysop must read stays in the shell.
     for (const auto& line : farewell) std::printf("%s\n", vntx::Cp437ToUtf8(line).c_str());

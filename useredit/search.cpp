@@ -1,5 +1,6 @@
 // F4 search and the jump to a pointer.
 #include "console/pickers.h"
+#include "console/recordsort.h"
 #include "console/screenwriter.h"
 #include "console/textutil.h"
 #include "console/userfields.h"
@@ -9,10 +10,6 @@
 #include "platform/terminal.h"
 #include "searchcore.h"
 
-#if __has_include("console/recordsort.h")
-#include "console/recordsort.h"
-#define VNTXUSER_HAVE_SORT 1
-#endif
 
 namespace vntx::useredit {
 namespace {
@@ -69,7 +66,6 @@ void UserEditor::Search() {
 
   std::vector<SearchHit> hits;
   int err = 0;
-#ifdef VNTXUSER_HAVE_SORT
   hits.reserve(kMaxHits);
   err = SortRecords(
       static_cast<int>(SearchHit::kSize),
@@ -87,7 +83,6 @@ void UserEditor::Search() {
           hits.push_back(h);
         }
       });
-#endif
   if (err != 0) {
     CloseWindow();
     MessageBox(20, 10, 60, 13, " Error! ", {" Error occured while sorting data ", " Press Any Key to Continue"});

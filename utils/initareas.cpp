@@ -100,7 +100,7 @@ bool AddMissingFiles(const std::string& areaDos, const std::string& areaHost, Ut
     return true;
   }
   for (const std::string& name : *files) {
-    // Host names are UTF-8; the screen speaks CP437.
+    // Host names are UTF-8; the screen holds CP437.
     std::string shown = "Prosessing file: \"" + Utf8ToCp437(name) + "\"";
     if (name.size() < 13) shown.append(13 - name.size(), ' ');
     screen.AtRow(9, shown + "--> ");

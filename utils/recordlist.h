@@ -17,7 +17,9 @@ namespace vntx::util {
 // with a warning, so a damaged file is noticed but still converted.
 template <class Rec>
 std::optional<std::vector<Rec>> ReadRecordList(const char* name, UtilScreen& screen) {
-  auto f = File::TryOpen(MapDosPath(name), OpenMode::kRead);
+  std::string path = MapDosPath(name);
+  if (DirectoryExists(path)) return std::nullopt;
+  auto f = File::TryOpen(path, OpenMode::kRead);
   if (!f) return std::nullopt;
   std::uint64_t size = f->Size();
   std::vector<Rec> recs(size / Rec::kSize);

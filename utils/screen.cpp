@@ -1,62 +1,58 @@
 #include "utils/screen.h"
 
-#include <string>
+#include "platform/terminal.h"
 
 namespace vntx::util {
-namespace {
 
-// PC text colour (0..15) as a terminal colour sequence.
-std::string ColourSequence(int colour) {
-  static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // PC order to ANSI order
-  int base = 30 + kAnsi[colour & 7];
-  return std::string("\x1b[") + ((colour & 8) ? "1;" : "0;") + std::to_string(base) + "m";
+namespace {
+constexpr std::uint8_t kNormalText = 0x07;
 }
 
-}  // namespace
-
-void UtilScreen::Put(std::string_view cp437) { out_ << EncodeCp437(cp437, charset_, true); }
+void UtilScreen::Show() {
+  if (positioned_) Present();
+}
 
 void UtilScreen::Clear() {
-  if (terminal_) out_ << "\x1b[2J\x1b[H";
+  screen_.ClrScr();
   open_ = false;
 }
 
 void UtilScreen::EndLine() {
-  if (open_) out_ << '\n';
+  if (open_) screen_.WriteLn();
   open_ = false;
 }
 
 void UtilScreen::Line(std::string_view text) {
   EndLine();
-  Put(text);
-  out_ << '\n';
-  out_.flush();
+  screen_.WriteLn(text);
+  Show();
 }
 
 void UtilScreen::Text(std::string_view text) {
-  Put(text);
+  screen_.Write(text);
   open_ = true;
-  out_.flush();
+  Show();
 }
 
 void UtilScreen::AtRow(int row, std::string_view text) {
-  if (terminal_)
-    out_ << "\x1b[" << row << ";1H";
-  else
+  if (positioned_) {
+    screen_.GotoXY(1, row);
+    screen_.Write(text);
+    screen_.ClrEol();
+  } else {
     EndLine();
-  Put(text);
-  if (terminal_) out_ << "\x1b[K";
+    screen_.Write(text);
+  }
   open_ = true;
-  out_.flush();
+  Show();
 }
 
-void UtilScreen::ColourLine(int colour, std::string_view text) {
+void UtilScreen::ColourLine(std::uint8_t colour, std::string_view text) {
   EndLine();
-  if (terminal_)
-    out_ << ColourSequence(colour);
-  Put(text);
-  out_ << (terminal_ ? "\x1b[0m\n" : "\n");
-  out_.flush();
+  screen_.SetTextAttr(colour);
+  screen_.WriteLn(text);
+  screen_.SetTextAttr(kNormalText);
+  Show();
 }
 
 }  // namespace vntx::util

@@ -1,24 +1,21 @@
-// VNTXUTIL's output: lines, two fixed screen rows and two colours.
+// VNTXUTIL's output: lines, two fixed screen rows and two colours, on the
+// console's text screen.
 //
-// On a terminal the progress lines of INITFILEAREAS stay on their rows and
-// are overwritten; into a file or a pipe every row becomes a plain line, so
-// that a log of a batch run reads top to bottom.
+// On a terminal (CRT output) the progress lines of INITFILEAREAS stay on
+// their rows and are overwritten; in line mode (a file or a pipe) every row
+// becomes a plain line, so that a log of a batch run reads top to bottom.
 #pragma once
 
-#include <ostream>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/screen.h"
 
 namespace vntx::util {
 
 class UtilScreen {
  public:
-  // Texts are CP437, as the data files hold them; they reach the output in
-  // its charset.
-  UtilScreen(std::ostream& out, bool terminal, Charset charset = Charset::kUtf8)
-      : out_(out), terminal_(terminal), charset_(charset) {}
-  bool terminal() const { return terminal_; }
+  // `positioned`: the screen is shown on a terminal, rows can be revisited.
+  UtilScreen(Screen& screen, bool positioned) : screen_(screen), positioned_(positioned) {}
 
   void Clear();
   // A whole line: starts a new line when one is open.
@@ -31,13 +28,12 @@ class UtilScreen {
   // cleared; the line stays open for more text.
   void AtRow(int row, std::string_view text);
   // A whole line in a text colour (15 bright white, 14 yellow).
-  void ColourLine(int colour, std::string_view text);
+  void ColourLine(std::uint8_t colour, std::string_view text);
 
  private:
-  void Put(std::string_view cp437);
-  std::ostream& out_;
-  bool terminal_;
-  Charset charset_;
+  void Show();
+  Screen& screen_;
+  bool positioned_;
   bool open_ = false;
 };
 

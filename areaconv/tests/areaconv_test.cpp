@@ -243,6 +243,25 @@ TEST_F(AreaConvFiles, AreaPutUsageAndFailuresLeaveConfigAlone) {
   }
 }
 
+TEST_F(AreaConvFiles, AreaPutWithoutAWholeConfig) {
+  struct Case {
+    std::size_t configSize;  // 0: no CONFIG.BBS
+    const char* message;
+  } cases[] = {{0, "Can't find CONFIG.BBS"}, {9710, "Can't read CONFIG.BBS"}};
+  for (const auto& c : cases) {
+    ScratchDir d;
+    std::string config = Bytes(cfg).substr(0, c.configSize);
+    if (c.configSize) WriteFile(d / "CONFIG.BBS", config);
+    WriteFile(d / "BOARDS.BBS", std::string(14000, '\x01'));
+    auto r = RunTool("AREAPUT", {"1"}, d.path());
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Done!"), std::string::npos);
+    if (c.configSize) {
+      EXPECT_EQ(ReadFile(d / "CONFIG.BBS"), config);
+    }
+  }
+}
+
 TEST_F(AreaConvFiles, AreaPutFindsBoardsInTheSystemDirectory) {
   WriteFile(dir / "CONFIG.BBS", Bytes(cfg));
   BoardRecord b = Board("From System Dir", "SYSDIR", 0, 4);

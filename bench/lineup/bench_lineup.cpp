@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   for (const char* f : kFiles) bytes += fs::file_size(source / f);
   std::string lineup = std::string(VNTX_BIN_DIR) + "/LINEUP";
 
-  std::vector<double> cpTimes, lineupTimes, cpCpu, lineupCpu;
+  std::vector<double> cpTimes, lineupTimes, cpCpu, lineupCpu, cpSyncTimes;
   for (int r = 0; r < rounds; ++r) {
     fs::path sortDir = work / ("sort" + std::to_string(r));
     fs::path cpDir = work / ("cp" + std::to_string(r));
@@ -93,6 +93,18 @@ int main(int argc, char** argv) {
       if (Run(cp, "") != 0) std::fprintf(stderr, "cp failed\n");
     }));
     cpCpu.push_back(g_cpu);
+    // For comparison only: the copies made durable as LINEUP makes its
+    // files before they replace the old ones.
+    fs::path syncDir = work / ("cpsync" + std::to_string(r));
+    fs::create_directories(syncDir);
+    std::vector<std::string> cp2 = cp;
+    cp2.back() = syncDir.string();
+    std::vector<std::string> sync = {"sync"};
+    for (const char* f : kFiles) sync.push_back((syncDir / f).string());
+    cpSyncTimes.push_back(Seconds([&] {
+      if (Run(cp2, "") != 0 || Run(sync, "") != 0) std::fprintf(stderr, "cp or sync failed\n");
+    }));
+    fs::remove_all(syncDir);
     int rc = 0;
     lineupTimes.push_back(Seconds([&] { rc = Run({lineup, "SEC-", "LAST+", "FIRST+"}, sortDir.string()); }));
     lineupCpu.push_back(g_cpu);
@@ -110,6 +122,8 @@ int main(int argc, char** argv) {
   std::printf("cp of the files  %.3f s (median of %d)\n", cpMed, rounds);
   std::printf("LINEUP SEC- LAST+ FIRST+  %.3f s (median of %d)\n", lineupMed, rounds);
   std::printf("ratio LINEUP/cp  %.2f (goal <= 2.00)\n", lineupMed / cpMed);
+  double cpSync = Median(cpSyncTimes);
+  std::printf("cp + sync        %.3f s; ratio LINEUP/(cp + sync) %.2f\n", cpSync, lineupMed / cpSync);
   double cpC = Median(cpCpu), lineupC = Median(lineupCpu);
   std::printf("CPU time         cp %.3f s, LINEUP %.3f s, ratio %.2f\n", cpC, lineupC, lineupC / cpC);
   return 0;

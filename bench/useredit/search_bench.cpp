@@ -6,6 +6,7 @@
 //   vntxuser_bench [seconds of idle measurement, default 5]
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -138,10 +139,11 @@ int main(int argc, char** argv) {
   SearchMs(dir, "a", &shown);  // warm the page cache like a sysop's second search
   double many = SearchMs(dir, "a", &shown);
   std::printf("name search \"a\" (255 hits listed): %.1f ms, list shown: %s\n", many, shown ? "yes" : "NO");
-  double few = SearchMs(dir, "zzzq", &shown);
-  std::printf("name search with no hit (whole file read): %.1f ms\n", few);
-  std::printf("plain read of USERS.BBS: %.1f ms; search / plain read = %.1f\n", plain, many / plain);
-  std::printf("goal: under 100 ms from key press to list: %s\n", many < 100 ? "met" : "MISSED");
+  double none = SearchMs(dir, "zzzq", &shown);
+  std::printf("name search with no hit (every record read): %.1f ms\n", none);
+  std::printf("plain read of USERS.BBS: %.1f ms; whole-file search / plain read = %.2f\n", plain, none / plain);
+  double worst = std::max(many, none);
+  std::printf("goal: under 100 ms from key press to list: %s (worst %.1f ms)\n", worst < 100 ? "met" : "MISSED", worst);
   IdleCpu(dir, idleSeconds);
   std::filesystem::remove_all(dir);
   return 0;

@@ -75,7 +75,11 @@ std::string Renderer::Notice(int termCols, int termRows, int rows) {
 
 std::string Renderer::Frame(const Screen& s, int termCols, int termRows) {
   const int rows = s.Rows();
-  if (termCols < Screen::kCols || termRows < rows) {
+  // A 43/50-line screen on a terminal of 25 lines or more: as many rows as
+  // fit, and a notice on the terminal's last line.
+  const bool partial = rows > 25 && termRows < rows && termRows >= 25 && termCols >= Screen::kCols;
+  const int shownRows = partial ? termRows - 1 : rows;
+  if (!partial && (termCols < Screen::kCols || termRows < rows)) {
     valid_ = false;
     if (noticeShown_) return {};
     noticeShown_ = true;
@@ -91,7 +95,7 @@ std::string Renderer::Frame(const Screen& s, int termCols, int termRows) {
   }
   int curCol = -1, curRow = -1;
   int curAttr = -1;
-  for (int r = 1; r <= rows; ++r) {
+  for (int r = 1; r <= shownRows; ++r) {
     for (int c = 1; c <= Screen::kCols; ++c) {
       std::size_t i = static_cast<std::size_t>((r - 1) * Screen::kCols + c - 1);
       if (!full && cells[i] == last_[i]) continue;
@@ -108,9 +112,19 @@ std::string Renderer::Frame(const Screen& s, int termCols, int termRows) {
     }
   }
   if (curAttr != -1) body += "\x1b[0m";
+  if (partial && full) {
+    char note[120];
+    std::snprintf(note, sizeof note,
+                  " The screen has %d lines; this window shows %d. Make it taller to see all. ",
+                  rows, shownRows);
+    MoveTo(body, 1, termRows);
+    body += "\x1b[0;7m";
+    body += note;
+    body += "\x1b[0m";
+  }
   std::uint16_t shape = s.CursorShape();
   bool hidden = cursor::IsHidden(shape) || s.CursorCol() < 1 || s.CursorRow() < 1 ||
-                s.CursorCol() > Screen::kCols || s.CursorRow() > rows;
+                s.CursorCol() > Screen::kCols || s.CursorRow() > shownRows;
   bool cursorSame = hidden == lastCursorHidden_ &&
                     (hidden || (s.CursorCol() == lastCursorCol_ && s.CursorRow() == lastCursorRow_ &&
                                 static_cast<int>(shape) == lastCursorShape_));

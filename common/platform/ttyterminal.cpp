@@ -37,6 +37,7 @@ struct SignalState {
   int exitPosLen = 0;
   char enter[256];
   int enterLen = 0;
+  volatile sig_atomic_t queryPending = 0;  // replies to our queries still to come
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t resumed = 0;
 };
@@ -58,9 +59,32 @@ void RawWrite(int fd, const char* p, int len) {
   }
 }
 
+// Reads and drops input until the device attributes reply (ESC [ ? ... c)
+// went by, for at most about 300 ms: replies must not reach the shell.
+void DrainReplies() {
+  int state = 0;  // 0 nothing, 1 ESC, 2 ESC [, 3 ESC [ ?
+  for (int round = 0; round < 6 && g.queryPending; ++round) {
+    struct pollfd p {g.fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    char buf[256];
+    ssize_t n = ::read(g.fd, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      char c = buf[i];
+      if (c == '\x1b') state = 1;
+      else if (state == 1) state = c == '[' ? 2 : 0;
+      else if (state == 2) state = c == '?' ? 3 : 0;
+      else if (state == 3 && c == 'c') { g.queryPending = 0; state = 0; }
+      else if (state == 3 && !((c >= '0' && c <= '9') || c == ';')) state = 0;
+    }
+  }
+  g.queryPending = 0;
+}
+
 void RestoreFromSignal() {
   if (!g.active) return;
   g.active = 0;
+  DrainReplies();
   RawWrite(g.fd, g.exitPos, g.exitPosLen);
   RawWrite(g.fd, g.restore, g.restoreLen);
   tcsetattr(g.fd, TCSANOW, &g.saved);
@@ -111,6 +135,19 @@ void OnStop(int) {
   errno = saved;
 }
 
+// Continued after a stop we did not see coming (SIGSTOP): the shell may
+// have changed the terminal's modes meanwhile, so set ours again and draw
+// everything anew.
+void OnCont(int) {
+  int saved = errno;
+  if (g.active) {
+    tcsetattr(g.fd, TCSANOW, &g.raw);
+    g.resumed = 1;
+    Wake();
+  }
+  errno = saved;
+}
+
 void OnWinch(int) {
   int saved = errno;
   g.resized = 1;
@@ -129,12 +166,15 @@ void InstallHandlers() {
   sigaction(SIGTSTP, &sa, nullptr);
   sa.sa_handler = OnWinch;
   sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = OnCont;
+  sigaction(SIGCONT, &sa, nullptr);
 }
 
 void RemoveHandlers() {
   for (int s : kFatalSignals) signal(s, SIG_DFL);
   signal(SIGTSTP, SIG_DFL);
   signal(SIGWINCH, SIG_DFL);
+  signal(SIGCONT, SIG_DFL);
 }
 
 Charset ChosenCharset() {
@@ -191,26 +231,34 @@ TtyTerminal::TtyTerminal(int fd, const TtyOptions& options) : fd_(fd), options_(
   decoder_ = KeyDecoder(KeyDecoder::FlavourFromTerm(term), ChosenCharset());
   linuxConsole_ = term == "linux" || term.starts_with("linux-");
   std::uint16_t dummy;
-  if (!linuxConsole_ && ConsoleShiftState(fd, &dummy)) linuxConsole_ = true;
+  // The shift-state ioctl answers only on a real console (not over SSH,
+  // even with TERM=linux).
+  shiftIoctl_ = ConsoleShiftState(fd, &dummy);
+  if (shiftIoctl_) linuxConsole_ = true;
   RendererOptions o;
   o.charset = ChosenCharset();
   o.blink = GetEnv("VNTX_BLINK") == "1";
   o.linuxConsole = linuxConsole_;
   o.synchronized = !linuxConsole_;
   renderer_ = Renderer(o);
-  kittyWanted_ = GetEnv("VNTX_KITTY_KEYS") != "0" && !linuxConsole_;
+  kittyWanted_ = GetEnv("VNTX_KITTY_KEYS") != "0" && !linuxConsole_ && !options_.keyboardOnly;
   QuerySize();
   Enter();
   InstallHandlers();
-  std::atexit([] {
-    if (gInstance) gInstance->Restore();
-  });
+  static bool atexitSet = false;
+  if (!atexitSet) {
+    atexitSet = true;
+    std::atexit([] {
+      if (gInstance) gInstance->Restore();
+    });
+  }
   SetRuntimeErrorHook([] {
     if (gInstance) gInstance->Restore();
   });
   if (kittyWanted_) {
     // Ask for the kitty keyboard flags, then for the device attributes,
     // which every terminal answers: a flags reply before it means support.
+    g.queryPending = 1;
     WriteAll("\x1b[?u\x1b[c");
     queryPending_ = true;
   }
@@ -228,6 +276,10 @@ TtyTerminal::~TtyTerminal() {
 }
 
 void TtyTerminal::BuildRestoreString() {
+  if (options_.keyboardOnly) {
+    g.restoreLen = g.enterLen = 0;
+    return;
+  }
   std::string r;
   if (kittyActive_) r += "\x1b[<u";
   if (mouseOn_) r += "\x1b[?1006l\x1b[?1000l";
@@ -283,6 +335,7 @@ void TtyTerminal::Restore() {
         decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
         while (auto e = decoder_.Next())
           if (e->type == DecodedEvent::Type::kDeviceAttributes) queryPending_ = false;
+        g.queryPending = queryPending_ ? 1 : 0;
       }
     }
   }
@@ -327,7 +380,7 @@ void TtyTerminal::HandleWakeups() {
 
 void TtyTerminal::Present(const Screen& screen) {
   HandleWakeups();
-  if (!g.active) return;
+  if (!g.active || options_.keyboardOnly) return;
   std::string frame = renderer_.Frame(screen, cols_, rows_);
   if (!frame.empty()) WriteAll(frame);
   UpdateExitPosition(screen);
@@ -385,7 +438,7 @@ void TtyTerminal::Wait(int timeoutMs) {
   // Modifier state by other means needs a wake-up now and then.
   std::uint64_t now = MonotonicMs();
   if (fallbackShown_) limit(static_cast<int>(static_cast<long>(lastKeyAt_ + 1000) - static_cast<long>(now)));
-  if (linuxConsole_ && lastShiftQuery_ != 0) limit(100);  // no event for Shift alone
+  if (shiftIoctl_ && lastShiftQuery_ != 0) limit(100);  // no event for Shift alone
   struct pollfd p[2] = {{fd_, POLLIN, 0}, {g.wakeRead, POLLIN, 0}};
   std::uint64_t start = MonotonicMs();
   int r = poll(p, g.wakeRead >= 0 ? 2 : 1, t);
@@ -398,7 +451,7 @@ void TtyTerminal::Wait(int timeoutMs) {
 std::optional<InputEvent> TtyTerminal::NextEvent() {
   ReadAvailable(0);
   std::uint64_t now = MonotonicMs();
-  if (linuxConsole_ && lastShiftQuery_ != 0) {
+  if (shiftIoctl_ && lastShiftQuery_ != 0) {
     std::uint16_t f = 0;
     if (ConsoleShiftState(fd_, &f) && f != consoleFlags_) {
       consoleFlags_ = f;
@@ -426,6 +479,7 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
         continue;
       case DecodedEvent::Type::kDeviceAttributes:
         queryPending_ = false;
+        g.queryPending = 0;
         continue;
       case DecodedEvent::Type::kCursorPosition:
       case DecodedEvent::Type::kOtherReply:
@@ -445,7 +499,7 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
     if (d->input.kind == InputEvent::Kind::kKey) {
       lastKeyFlags_ = d->input.flags;
       lastKeyAt_ = now;
-      fallbackShown_ = !kittyActive_ && !linuxConsole_ && d->input.flags != 0;
+      fallbackShown_ = !kittyActive_ && !shiftIoctl_ && d->input.flags != 0;
     }
     return d->input;
   }
@@ -454,7 +508,7 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
 
 std::uint16_t TtyTerminal::ShiftFlags() {
   std::uint64_t now = MonotonicMs();
-  if (linuxConsole_) {
+  if (shiftIoctl_) {
     lastShiftQuery_ = now;
     std::uint16_t f = 0;
     if (ConsoleShiftState(fd_, &f)) {
@@ -468,10 +522,12 @@ std::uint16_t TtyTerminal::ShiftFlags() {
   return 0;
 }
 
-void TtyTerminal::Beep() { WriteAll("\a"); }
+void TtyTerminal::Beep() {
+  if (!options_.keyboardOnly) WriteAll("\a");
+}
 
 void TtyTerminal::EnableMouse(bool on) {
-  if (on == mouseOn_) return;
+  if (on == mouseOn_ || options_.keyboardOnly) return;
   mouseOn_ = on;
   WriteAll(on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1006l\x1b[?1000l");
   BuildRestoreString();

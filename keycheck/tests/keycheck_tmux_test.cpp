@@ -64,6 +64,9 @@ TEST_F(KeycheckTmux, ShowsTheRightCodeForEveryKey) {
   EXPECT_TRUE(t.WaitFor("Last key : 0084h  'ä' (84h)")) << t.Screen();
   t.Literal("é");
   EXPECT_TRUE(t.WaitFor("Last key : 0082h")) << t.Screen();
+  // A mouse click reported the SGR way.
+  t.Literal("\x1b[<0;12;5M");
+  EXPECT_TRUE(t.WaitFor("mouse  left click at column 12, row 5")) << t.Screen();
   // A lone Esc is Esc (not the start of an Alt key), and quickly so.
   t.Keys("Escape");
   EXPECT_TRUE(t.WaitFor("Last key : 001Bh  Esc")) << t.Screen();
@@ -138,6 +141,23 @@ TEST_F(KeycheckTmux, IdleCostsNoCpu) {
   std::this_thread::sleep_for(std::chrono::seconds(3));
   long after = CpuTicks(pid);
   EXPECT_LE(after - before, 1) << "ticks used while idle";
+  std::remove(pidFile.c_str());
+}
+
+TEST_F(KeycheckTmux, StopAndContinueFromOutside) {
+  std::string pidFile = TempFile("kc-stop");
+  TmuxSession t("echo $$ > " + pidFile + "; LANG=C.UTF-8 exec " + Keycheck());
+  ASSERT_TRUE(t.WaitFor("Esc three times")) << t.Screen();
+  std::ifstream in(pidFile);
+  int pid = 0;
+  in >> pid;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  t.Tmux("resize-window -x 81 -y 25");  // the screen changes meanwhile
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  t.Keys("F7");
+  EXPECT_TRUE(t.WaitFor("Last key : 4100h  F7")) << t.Screen();
+  EXPECT_TRUE(t.WaitFor("size 81x25")) << t.Screen();
   std::remove(pidFile.c_str());
 }
 

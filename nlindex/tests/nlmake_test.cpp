@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <random>
+
 #include "nlindex/nlmake.h"
 #include "nlindex/scanner.h"
 #include "records/config.h"
@@ -110,6 +112,42 @@ TEST(ScanNodelist, LinesAcrossTheReadBuffer) {
   EXPECT_EQ(lines[0], (KindLine{LineKind::kHost, 77, kBlock - 3}));
   EXPECT_EQ(lines[1], (KindLine{LineKind::kRegion, 8, second}));
   EXPECT_EQ(lines[2], (KindLine{LineKind::kZone, 4, second + 311}));
+}
+
+// A plain line-by-line reading as the reference for the block search.
+std::vector<KindLine> ReadLineByLine(const std::string& text) {
+  std::vector<KindLine> out;
+  std::size_t pos = 0;
+  std::string_view all(text);
+  all = all.substr(0, all.find('\x1A'));
+  while (pos < all.size()) {
+    std::size_t nl = all.find('\n', pos);
+    std::string_view line = all.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    line = line.substr(0, 255);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (auto kind = ClassifyLine(line)) out.push_back({*kind, SecondFieldNumber(line), pos});
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+  return out;
+}
+
+TEST(ScanNodelist, MatchesALineByLineReading) {
+  static const char* const kStarts[] = {"Zone,", "Region,", "Host,", "hOsT,", ",", "Hub,", "Pvt,", ";S ", "", "Z", "R"};
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 gen(seed);
+    std::string text;
+    while (text.size() < 3 * kReadBufferSize + 777) {
+      text += kStarts[gen() % 11];
+      text += std::to_string(gen() % 40000);
+      std::size_t len = gen() % 7 == 0 ? gen() % 400 : gen() % 60;
+      for (std::size_t i = 0; i < len; ++i) text += "abcZRH,\r "[gen() % 9];
+      text += gen() % 3 ? "\r\n" : "\n";
+    }
+    if (seed % 2) text += "Zone,9,after the last line end";
+    if (seed == 6) text.insert(text.size() / 2, "\x1A");
+    EXPECT_EQ(Scan(text), ReadLineByLine(text)) << "seed " << seed;
+  }
 }
 
 TEST(ScanNodelist, LineStartingRightAtTheBufferEdge) {

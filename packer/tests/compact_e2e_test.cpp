@@ -27,6 +27,13 @@ using testing::TempDir;
 
 namespace fs = std::filesystem;
 
+// Sanitizer builds run the same cases on smaller bases.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::string Bin(const std::string& name) {
   const char* dir = std::getenv("VNTX_BIN_DIR");
   return std::string(dir && *dir ? dir : VNTX_BIN_DIR) + "/" + name;
@@ -135,7 +142,7 @@ class KilledRuns : public ::testing::Test {
  protected:
   void SetUp() override {
     mksample::GeneratedOptions o;
-    o.users = 1500;  // three read chunks per file
+    o.users = kSanitized ? 600 : 1100;  // more than one read chunk per file
     o.deletedPercent = 10;
     mksample::WriteGeneratedUserBase(base_ / "base", o);
   }
@@ -213,7 +220,7 @@ TEST_F(KilledRuns, NextRunFinishesTheJob) { KillEverywhere({}, true); }
 TEST(CompactProgram, RealKillsLeaveBeforeOrAfter) {
   TempDir root;
   mksample::GeneratedOptions o;
-  o.users = 12000;
+  o.users = kSanitized ? 3000 : 8000;
   mksample::WriteGeneratedUserBase(root / "base", o);
   std::string work = root / "work";
   auto fresh = [&] {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,14 +11,15 @@
 #include "packer/options.h"
 #include "packer/tests/base.h"
 #include "platform/clock.h"
+#include "platform/doserror.h"
 
 namespace vntx::packer {
 namespace {
 
 using testing::Bytes;
 using testing::CheckUserBase;
-using testing::ExtSpec;
-using testing::MainSpec;
+using testing::ExtUser;
+using testing::MainUser;
 using testing::ReadBytes;
 using testing::ReadRecords;
 using testing::TakeSnapshot;
@@ -209,7 +211,7 @@ TEST_F(CompactTest, DaysTestWithTheYearWindow) {
       {" 1- 5-05", 0, false},       // leading spaces are numbers
       {"01-15-05", kNoKill, true},  // no-kill
   };
-  std::vector<MainSpec> users;
+  std::vector<MainUser> users;
   for (const auto& c : cases) users.push_back({std::string("U") + c.date + std::to_string(users.size()), c.attr, 10, c.date});
   WriteBase(dir_.path(), users, {});
   ASSERT_EQ(Run({"-D30"}), 0);
@@ -222,7 +224,7 @@ TEST_F(CompactTest, DaysTestWithTheYearWindow) {
 }
 
 TEST_F(CompactTest, SecurityTestIsSigned) {
-  std::vector<MainSpec> users = {{"S0", 0, 0},     {"S4", 0, 4},         {"S5", 0, 5},    {"S6", 0, 6},
+  std::vector<MainUser> users = {{"S0", 0, 0},     {"S4", 0, 4},         {"S5", 0, 5},    {"S6", 0, 6},
                                  {"Big", 0, 40000}, {"NoKill", kNoKill, 1}, {"Top", 0, 32000}};
   WriteBase(dir_.path(), users, {});
   ASSERT_EQ(Run({"-S5"}), 0);
@@ -321,10 +323,80 @@ TEST_F(CompactTest, RemoveBackupsWithAndWithoutNewOnes) {
   EXPECT_EQ(Names(), std::vector<std::string>{"Ann"});
 }
 
+// A small file system of its own, where the free space is known. Needs
+// the right to mount (root); the tests skip without it.
+class SmallDisk {
+ public:
+  explicit SmallDisk(std::size_t kb) {
+    path_ = dir_.path() + "/disk";
+    std::filesystem::create_directories(path_);
+    std::string opts = "size=" + std::to_string(kb) + "k";
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, opts.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount(path_.c_str());
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  TempDir dir_;
+  std::string path_;
+  bool mounted_ = false;
+};
+
+std::vector<MainUser> HalfDeleted(int n) {
+  std::vector<MainUser> users;
+  for (int i = 0; i < n; ++i) users.push_back({"User " + std::to_string(i), static_cast<std::uint8_t>(i % 2 ? kDel : 0)});
+  return users;
+}
+
+TEST(CompactDiskSpace, TooLittleRoomForBackups) {
+  // 200 users of 158 + 684 + 400 bytes: about 250 KB of files, 150 KB free.
+  SmallDisk disk(400);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  std::vector<ExtUser> exts;
+  for (int i = 0; i < 200; ++i) exts.push_back({"User " + std::to_string(i)});
+  WriteBase(disk.path(), HalfDeleted(200), exts);
+  auto before = TakeSnapshot(disk.path());
+  std::ostringstream out;
+  EXPECT_EQ(RunCompact({"-B"}, disk.path(), out), 1);
+  EXPECT_NE(out.str().find("Sorry, there isn't enough disk space to make backup files.\n"), std::string::npos);
+  EXPECT_EQ(out.str().find("Ignoring backups..."), std::string::npos);
+  EXPECT_EQ(TakeSnapshot(disk.path()), before);
+
+  out.str("");
+  EXPECT_EQ(RunCompact({"-B", "-O"}, disk.path(), out), 0);
+  EXPECT_NE(out.str().find("disk space to make backup files.\nIgnoring backups...\n"), std::string::npos);
+  EXPECT_FALSE(testing::Exists(disk.path() + "/USERS.BAK"));
+  EXPECT_EQ(ReadBytes(disk.path() + "/USERS.BBS").size(), 100u * 158);
+  EXPECT_EQ(CheckUserBase(disk.path()), "");
+}
+
+TEST(CompactDiskSpace, FullDiskChangesNothing) {
+  SmallDisk disk(400);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  std::vector<ExtUser> exts;
+  for (int i = 0; i < 200; ++i) exts.push_back({"User " + std::to_string(i)});
+  std::vector<MainUser> users = HalfDeleted(200);
+  for (auto& u : users) u.attr = 0;  // all but one stay: the new files do not fit
+  users[3].attr = kDel;
+  WriteBase(disk.path(), users, exts);
+  auto before = TakeSnapshot(disk.path());
+  std::ostringstream out;
+  try {
+    RunCompact({}, disk.path(), out);
+    ADD_FAILURE() << "the run should have found the disk full";
+  } catch (const DosError& e) {
+    EXPECT_EQ(e.code(), 101);
+  }
+  EXPECT_EQ(TakeSnapshot(disk.path()), before);  // no work files either
+}
+
 // ---- limits ----
 
 TEST_F(CompactTest, MoreUsersThanPointersCanLinkAreRefused) {
-  std::vector<MainSpec> users;
+  std::vector<MainUser> users;
   for (int i = 0; i <= kMaxUsers; ++i) users.push_back({"User " + std::to_string(i)});
   users.push_back({"Gone", kDel});
   WriteBase(dir_.path(), users, {}, true);
@@ -342,7 +414,7 @@ TEST_F(CompactTest, MoreUsersThanPointersCanLinkAreRefused) {
 }
 
 TEST_F(CompactTest, ExtendedPointerBeyondSixteenBitsIsRefused) {
-  std::vector<ExtSpec> exts(kMaxUsers + 1, ExtSpec{"Ann"});
+  std::vector<ExtUser> exts(kMaxUsers + 1, ExtUser{"Ann"});
   exts.push_back({"Bob"});
   WriteBase(dir_.path(), {{"Ann"}, {"Bob"}, {"Del", kDel}}, exts);
   auto before = TakeSnapshot(dir_.path());

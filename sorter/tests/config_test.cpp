@@ -14,6 +14,7 @@ struct TermCase {
   const char* word;
   std::optional<SortTerm> term;
 };
+void PrintTo(const TermCase& c, std::ostream* os) { *os << c.word; }
 
 class Terms : public ::testing::TestWithParam<TermCase> {};
 

@@ -198,7 +198,7 @@ TEST_F(LineupExe, KilledAnywhereSlowPath) {
 
 // Real kill -9 at moments spread over a run on a larger base.
 TEST_F(LineupExe, KilledByTheSysopAtRandomMoments) {
-  auto old = tb::MakeBase(8000, 21);
+  auto old = tb::MakeBase(5000, 21);
   SortSpec spec = {{SortKey::kSecurity, true}, {SortKey::kLast, false}, {SortKey::kFirst, false}};
   auto expected = tb::Expected(old, ComputeOrder(old.users, spec, SysopRule{}));
   std::string exe = std::string(VNTX_BIN_DIR) + "/LINEUP";

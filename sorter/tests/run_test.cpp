@@ -6,6 +6,7 @@
 #include "fake_screen.h"
 #include "platform/doserror.h"
 #include "platform/freememory.h"
+#include "records/userbase_txn.h"
 #include "reference_sort.h"
 #include "sorter/lineup.h"
 
@@ -208,6 +209,23 @@ TEST_F(LineupRun, CannotOpenUsersNamesThePath) {
   EXPECT_EQ(critical[0].attr, attr::kBlinkRed);
   EXPECT_EQ(critical.back().attr, attr::kLightRed);
   EXPECT_EQ(screen.lines.back(), "  Cannot open " + dir.path() + "/USERS.BBS!");
+}
+
+TEST_F(LineupRun, MissingSystemDirectoryIsAnUnopenableUsersFile) {
+  RunSettings run;
+  run.args = {"LAST"};
+  run.systemDir = dir.path() + "/missing/";
+  EXPECT_EQ(RunLineup(run, screen), level::kUsersUnopenable);
+  EXPECT_EQ(screen.lines.back(), "  Cannot open " + dir.path() + "/missing/USERS.BBS!");
+}
+
+TEST_F(LineupRun, FinishesAnInterruptedRunFirst) {
+  auto old = tb::MakeBase(30);
+  tb::WriteBase(dir.path(), old);
+  WriteBytes(dir / "VTXN0.$$$", Bytes(100, 1));  // work file of a run killed before its commit
+  ASSERT_EQ(Run({"LAST"}), level::kSaved);
+  EXPECT_TRUE(screen.Has(std::string("\xFE ") + std::string(RecoveryNote(RecoveryResult::kRolledBack))));
+  EXPECT_FALSE(vntx::testing::Exists(dir / "VTXN0.$$$"));
 }
 
 TEST_F(LineupRun, ListsTheKeysAndUnknownArguments) {

@@ -157,6 +157,35 @@ TEST(ReceivedFiles, NeverWriteThroughALink) {
   fs::remove_all(dir);
 }
 
+TEST(SentFiles, ReadAheadKeepsPositionsAcrossSeeks) {
+  std::string tmpl = (fs::temp_directory_path() / "ferrix-send-XXXXXX").string();
+  fs::path dir = mkdtemp(tmpl.data());
+  std::string data(200000, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 256);
+  { std::ofstream(dir / "f", std::ios::binary) << data; }
+  SendFile f;
+  ASSERT_EQ(f.Open((dir / "f").string()), OpenResult::kOk);
+  std::vector<std::uint8_t> buf(1024);
+  auto readAt = [&](std::uint64_t pos, std::size_t n) {
+    EXPECT_TRUE(f.Seek(pos));
+    buf.resize(n);
+    long got = f.Read(buf.data(), n);
+    return std::string(buf.begin(), buf.begin() + std::max(got, 0L));
+  };
+  for (std::uint64_t pos : {0ull, 1024ull, 70000ull, 500ull, 65536ull, 199999ull, 131072ull, 200000ull}) {
+    EXPECT_EQ(readAt(pos, 1024), data.substr(pos, 1024)) << pos;
+  }
+  EXPECT_TRUE(f.Seek(0));
+  std::string all;
+  for (;;) {
+    long n = f.Read(buf.data(), 1000);
+    if (n <= 0) break;
+    all.append(buf.begin(), buf.begin() + n);
+  }
+  EXPECT_TRUE(all == data);
+  fs::remove_all(dir);
+}
+
 // ---- Header blocks ---------------------------------------------------------
 
 std::array<std::uint8_t, 128> Block(const std::string& text) {
@@ -392,6 +421,47 @@ TEST_F(AcceptFixture, ListLimits) {
   t.DropReceived(b);
   ASSERT_EQ(t.received().size(), 1u);
   EXPECT_TRUE(t.received()[0].complete);
+}
+
+}  // namespace
+}  // namespace vntx::transfer
+
+// ---- The window on the console's screen model --------------------------------
+
+#include "platform/headless.h"
+#include "platform/screen.h"
+#include "transfer/terminal.h"
+
+namespace vntx::transfer {
+namespace {
+
+TEST(LocalConsole, WindowOnTheScreenModelAndKeys) {
+  auto* term = new HeadlessTerminal;
+  InstallTerminal(std::unique_ptr<TerminalBackend>(term));
+  auto console = ConsoleOnInstalledTerminal();
+  int fd[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fd), 0);
+  {
+    auto line = MakeFdLine(fd[0], fd[0], {});
+    line->SetKeyPoll(console->keys());
+    Session s(*line, console->screen(), 2400, 1);
+    s.ShowFrame(false);
+    s.ShowError("Carrier lost", "\x1b[2J");  // a control character never reaches the terminal
+    EXPECT_EQ(TheScreen().RowText(8).substr(0, 9 + 3 * 3), "         \xE2\x95\x92\xE2\x95\x90\xE2\x95\x90");
+    EXPECT_NE(TheScreen().RowText(8).find("\xE2\x95\xA1 Sending \xE2\x95\x9E"), std::string::npos);
+    EXPECT_EQ(TheScreen().Get(10, 8).attr, 0x13);
+    EXPECT_NE(TheScreen().RowText(20).find("Carrier lost ?[2J"), std::string::npos) << TheScreen().RowText(20);
+    EXPECT_EQ(TheScreen().Get(12, 20).attr, 0x1C);
+    term->PushKey(key::kEsc);
+    EXPECT_TRUE(line->ConsoleCheck());
+    EXPECT_FALSE(line->ConsoleCheck());  // no key waiting
+    term->PushKey(0x2300);               // Alt-H
+    EXPECT_FALSE(line->ConsoleCheck());
+    EXPECT_FALSE(line->Carrier());
+  }
+  console.reset();
+  close(fd[0]);
+  close(fd[1]);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_P(SingleFile, TransfersAndLists) {
       if (c.letter == '1') peer.argv.push_back("-k");
       peer.argv.push_back("src.bin");
     }
-    PairResult r = RunPair(FerrixIn(s.bbs, {"FERRIX_TIME_PERCENT=30"}), peer);
+    PairResult r = RunPair(FerrixIn(s.bbs, {"FERRIX_TIME_PERCENT=20"}), peer);
     ASSERT_FALSE(r.timedOut) << r.ferrixErr << r.peerErr;
     EXPECT_EQ(r.ferrixStatus, 0) << r.ferrixErr;
     EXPECT_EQ(r.peerStatus, 0) << r.peerErr;
@@ -188,7 +188,7 @@ TEST_P(SingleFile, TransfersAndLists) {
     peer.cwd = s.peer.string();
     if (c.letter == 'Q') peer.argv = {ToolDir() + "/grecv", "-q", "got.bin"};
     else peer.argv = {"rx", "-q", "-c", "got.bin"};
-    PairResult r = RunPair(FerrixIn(s.bbs, {"FERRIX_TIME_PERCENT=30"}), peer);
+    PairResult r = RunPair(FerrixIn(s.bbs, {"FERRIX_TIME_PERCENT=20"}), peer);
     ASSERT_FALSE(r.timedOut) << r.ferrixErr << r.peerErr;
     EXPECT_EQ(r.ferrixStatus, 0) << r.ferrixErr;
     EXPECT_EQ(r.peerStatus, 0) << r.peerErr;

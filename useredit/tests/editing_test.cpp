@@ -229,3 +229,19 @@ TEST_F(EditorTest, AnswersFromAnotherFile) {
 
 }  // namespace
 }  // namespace vntx::useredit
+
+namespace vntx::useredit {
+namespace {
+
+TEST_F(EditorTest, PassingOverNameAndPasswordKeepsTheirCase) {
+  UserRecord m = MakeUser("ARI MALLI", 0);
+  m.SetPassword("SECRET");
+  Write({m}, {MakeExt("ARI MALLI", 0)});
+  term_->PushKeys({key::kF2, key::kTab, key::kTab, key::kTab, key::kTab, key::kEsc, 'y'});
+  Run({{nullptr, {key::kF10}}});
+  EXPECT_EQ(MainOnDisk(0).Name(), "ARI MALLI");
+  EXPECT_EQ(MainOnDisk(0).Password(), "SECRET");
+}
+
+}  // namespace
+}  // namespace vntx::useredit

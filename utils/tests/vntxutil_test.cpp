@@ -62,7 +62,7 @@ TEST_F(Util, CommandListHelpsAndUnknownCommands) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("VNTXUTIL 1.0 - Vantorix general utilities\n\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(c.want), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("\x1b"), std::string::npos) << "no terminal codes into a pipe";
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "no terminal codes into a pipe";
   }
 }
 
@@ -236,6 +236,15 @@ TEST_F(Util, InitFileAreasMakesDirectoriesListsAndNames) {
   r = Util_({"INITFILEAREAS", "-A"});
   EXPECT_EQ(r.out.find("Adding file."), std::string::npos) << r.out;
   EXPECT_EQ(ReadFile(old / "FILES.BBS"), list);
+}
+
+TEST_F(Util, InitFileAreasAppendsOnANewLine) {
+  WriteFile(driveC / "A" / "FILES.BBS", "OLD.ZIP      Last line without a line end");
+  WriteFile(driveC / "A" / "NEW.ZIP", "x");
+  WriteRecords<FileAreaRecord>(sys / "FLSEARCH.BBS", {FileArea("A", "C:\\A", 1)});
+  Util_({"INITFILEAREAS", "-A"});
+  EXPECT_EQ(ReadFile(driveC / "A" / "FILES.BBS"),
+            "OLD.ZIP      Last line without a line end\r\nNEW.ZIP      New file. Not yet commented.\r\n");
 }
 
 TEST_F(Util, InitFileAreasDOnlyMakesNoFileLists) {

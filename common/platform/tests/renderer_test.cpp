@@ -122,6 +122,33 @@ TEST(Renderer, DiffFramesKeepTheEmulatorInStep) {
   EXPECT_EQ(r.Frame(s, 100, 30), "");
 }
 
+TEST(Renderer, FiftyLineScreen) {
+  std::mt19937 rng(7);
+  Screen s(50);
+  FillRandom(s, rng);
+  Renderer r;
+  Emulator narrow(50, 70);
+  narrow.Feed(r.Frame(s, 70, 50));  // too narrow: the notice
+  EXPECT_NE(narrow.RowText(1).find("80x50"), std::string::npos);
+  // 25 lines: the top 24 rows and a notice on the last line.
+  Emulator small(25, 80);
+  r.Invalidate();
+  small.Feed(r.Frame(s, 80, 25));
+  EXPECT_NE(small.RowText(25).find("The screen has 50 lines"), std::string::npos);
+  for (int c = 1; c <= 80; ++c)
+    ASSERT_EQ(small.CellAt(c, 24).chars[0] ? small.CellAt(c, 24).chars[0] : U' ',
+              Cp437ToUnicode(s.Get(c, 24).ch));
+  r.Invalidate();
+  Emulator e(50, 80);
+  e.Feed(r.Frame(s, 80, 50));
+  ExpectSame(s, e);
+  s.SetRows(25);  // back to 25 lines: redrawn whole
+  s.WriteAt(1, 1, 0x1F, "back");
+  e.Feed(r.Frame(s, 80, 50));
+  ExpectSame(s, e);
+  EXPECT_EQ(e.CellAt(1, 30).chars[0], 0u);  // the rows below were cleared
+}
+
 TEST(Renderer, BlinkOption) {
   Screen s;
   s.WriteAt(1, 1, 0x9E, "blinking yellow on blue");
