@@ -9,6 +9,7 @@
 
 #include "packer/infofiles.h"
 #include "packer/options.h"
+#include "packer/populated.h"
 #include "platform/clock.h"
 #include "platform/dospath.h"
 #include "platform/fileio.h"
@@ -55,7 +56,7 @@ const char* const kHelp[] = {
 // Reads records [first, first + count) of a record file in one call.
 // (The buffer is reused from chunk to chunk: fresh memory costs page faults.)
 template <class Rec>
-void ReadChunk(const File& f, std::int64_t first, std::int64_t count, std::vector<std::uint8_t>& buf) {
+void ReadChunk(const File& f, std::int64_t first, std::int64_t count, PopulatedVector<std::uint8_t>& buf) {
   buf.resize(static_cast<std::size_t>(count) * Rec::kSize);
   f.ReadAt(static_cast<std::uint64_t>(first) * Rec::kSize, buf.data(), buf.size());
 }
@@ -66,7 +67,7 @@ std::string_view NameView(const std::uint8_t* field) {
 }
 
 template <class Rec>
-Rec RecordAt(const std::vector<std::uint8_t>& buf, std::int64_t i) {
+Rec RecordAt(const PopulatedVector<std::uint8_t>& buf, std::int64_t i) {
   Rec r;
   std::copy_n(buf.begin() + static_cast<std::ptrdiff_t>(i * Rec::kSize), Rec::kSize, r.raw.begin());
   return r;
@@ -94,12 +95,14 @@ struct KeptUser {
   std::int16_t oldExtPointer;
 };
 
+using KeptUsers = PopulatedVector<KeptUser>;
+
 // The kept users' names, open-addressed: a lookup is one probe into a small
 // array and one comparison with the record (the packer looks up every
 // extended record, so this is its inner loop).
 class NameTable {
  public:
-  explicit NameTable(const std::vector<KeptUser>& kept) : kept_(kept) {
+  explicit NameTable(const KeptUsers& kept) : kept_(kept) {
     std::size_t cap = 16;
     while (cap < kept.size() * 2) cap <<= 1;
     slots_.assign(cap, Slot{0, -1});
@@ -134,8 +137,8 @@ class NameTable {
     for (unsigned char c : s) h = (h ^ c) * 16777619u;
     return h;
   }
-  const std::vector<KeptUser>& kept_;
-  std::vector<Slot> slots_;
+  const KeptUsers& kept_;
+  PopulatedVector<Slot> slots_;
   std::size_t mask_ = 0;
 };
 
@@ -147,7 +150,7 @@ class NameTable {
 // surplus records of the name point to the first of those users.
 class Linker {
  public:
-  explicit Linker(const std::vector<KeptUser>& kept) : names_(kept), extOf_(kept.size(), -1) {
+  explicit Linker(const KeptUsers& kept) : names_(kept), extOf_(kept.size(), -1) {
     for (std::size_t k = 0; k < kept.size(); ++k) {
       int first = names_.Insert(static_cast<int>(k));
       if (first != static_cast<int>(k)) {
@@ -211,7 +214,7 @@ class Linker {
   std::map<int, std::vector<int>> dupMains_;
   std::unordered_map<std::int64_t, int> claims_;  // old ext position -> user
   std::map<int, std::vector<std::int64_t>> pending_;
-  std::vector<std::int64_t> extOf_;
+  PopulatedVector<std::int64_t> extOf_;
 };
 
 std::string AbsoluteDir(const std::string& dir) {
@@ -246,9 +249,9 @@ class Compactor {
   bool lastReadFound_ = false;
   bool backup_ = false;
   std::string userInfoPath_;
-  std::vector<KeptUser> kept_;
+  KeptUsers kept_;
   std::vector<std::string> droppedNames_;
-  std::vector<std::uint32_t> extAliasKey_;  // per new extended record; 0 with empty alias
+  PopulatedVector<std::uint32_t> extAliasKey_;  // per new extended record; 0 with empty alias
   std::vector<bool> extHasAlias_;
   std::optional<Linker> linker_;
   std::string refusal_;
@@ -343,7 +346,9 @@ bool Compactor::MainPass(UserBaseTxn& txn) {
     today = DayNumber(now.year, now.month, now.day);
   }
   StagedFile* lastRead = lastRead_ ? &txn.Stage(kLastReadFile) : nullptr;
-  std::vector<std::uint8_t> buf, lrBuf;
+  PopulatedVector<std::uint8_t> buf, lrBuf;
+  buf.reserve(kChunk * UserRecord::kSize);
+  if (lastRead) lrBuf.reserve(kChunk * LastReadRecord::kSize);
   GatherList keptLastRead;
   kept_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, kMaxUsers)));
   for (std::int64_t first = 0; first < count; first += kChunk) {
@@ -383,7 +388,9 @@ bool Compactor::ExtendedPass(UserBaseTxn& txn) {
   StagedFile& out = txn.Stage(kExtUsersFile, kUsersFile);
   std::int64_t count = static_cast<std::int64_t>(extUsers_.Size() / UserExtRecord::kSize);
   std::int64_t w = 0;
-  std::vector<std::uint8_t> buf;
+  PopulatedVector<std::uint8_t> buf;
+  buf.reserve(kChunk * UserExtRecord::kSize);
+  extAliasKey_.reserve(kept_.size() + 64);
   GatherList keep;
   for (std::int64_t first = 0; first < count; first += kChunk) {
     std::int64_t n = std::min(kChunk, count - first);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything, makes the sample system in sample/ when it is missing,
-# and runs the main job on it.
+# and opens the user editor VNTXUSER on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -9,4 +9,5 @@ if [ ! -f sample/USERS.BBS ]; then
   build/bin/MKSAMPLE sample
 fi
 cd sample
-../build/bin/COMPACT -B
+cp -f ../build/bin/VNTXUSER.HLP . 2>/dev/null || true
+exec ../build/bin/VNTXUSER

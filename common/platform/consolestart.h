@@ -10,7 +10,9 @@
 //     TheScreen().ClrScr(); TheScreen().WriteLn("LINEUP ...");
 //     ... kFullScreen never; kCrt: drawn on the terminal's normal screen and
 //     left there at the end; kLineMode: stdout is a pipe or file, the text
-//     window's Write/WriteLn go out as plain lines, KeyPressed() is false.
+//     window's Write/WriteLn go out as plain lines; keys come from the
+//     terminal when stdin is one, else from the piped-in text (pipeinput.h),
+//     and KeyPressed() is false when there is nothing at all.
 //     EndConsole();
 //
 // The terminal is also given back on every other way out (see

@@ -11,6 +11,7 @@ target_sources(vntx_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ttyterminal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lineout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/consolestart.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pipeinput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/freememory.cpp)
 
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/terminal_tests.cmake)

@@ -135,6 +135,19 @@ void OnStop(int) {
   errno = saved;
 }
 
+// Continued after a stop we did not see coming (SIGSTOP): the shell may
+// have changed the terminal's modes meanwhile, so set ours again and draw
+// everything anew.
+void OnCont(int) {
+  int saved = errno;
+  if (g.active) {
+    tcsetattr(g.fd, TCSANOW, &g.raw);
+    g.resumed = 1;
+    Wake();
+  }
+  errno = saved;
+}
+
 void OnWinch(int) {
   int saved = errno;
   g.resized = 1;
@@ -153,12 +166,15 @@ void InstallHandlers() {
   sigaction(SIGTSTP, &sa, nullptr);
   sa.sa_handler = OnWinch;
   sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = OnCont;
+  sigaction(SIGCONT, &sa, nullptr);
 }
 
 void RemoveHandlers() {
   for (int s : kFatalSignals) signal(s, SIG_DFL);
   signal(SIGTSTP, SIG_DFL);
   signal(SIGWINCH, SIG_DFL);
+  signal(SIGCONT, SIG_DFL);
 }
 
 Charset ChosenCharset() {
@@ -225,7 +241,7 @@ TtyTerminal::TtyTerminal(int fd, const TtyOptions& options) : fd_(fd), options_(
   o.linuxConsole = linuxConsole_;
   o.synchronized = !linuxConsole_;
   renderer_ = Renderer(o);
-  kittyWanted_ = GetEnv("VNTX_KITTY_KEYS") != "0" && !linuxConsole_;
+  kittyWanted_ = GetEnv("VNTX_KITTY_KEYS") != "0" && !linuxConsole_ && !options_.keyboardOnly;
   QuerySize();
   Enter();
   InstallHandlers();
@@ -260,6 +276,10 @@ TtyTerminal::~TtyTerminal() {
 }
 
 void TtyTerminal::BuildRestoreString() {
+  if (options_.keyboardOnly) {
+    g.restoreLen = g.enterLen = 0;
+    return;
+  }
   std::string r;
   if (kittyActive_) r += "\x1b[<u";
   if (mouseOn_) r += "\x1b[?1006l\x1b[?1000l";
@@ -360,7 +380,7 @@ void TtyTerminal::HandleWakeups() {
 
 void TtyTerminal::Present(const Screen& screen) {
   HandleWakeups();
-  if (!g.active) return;
+  if (!g.active || options_.keyboardOnly) return;
   std::string frame = renderer_.Frame(screen, cols_, rows_);
   if (!frame.empty()) WriteAll(frame);
   UpdateExitPosition(screen);
@@ -502,10 +522,12 @@ std::uint16_t TtyTerminal::ShiftFlags() {
   return 0;
 }
 
-void TtyTerminal::Beep() { WriteAll("\a"); }
+void TtyTerminal::Beep() {
+  if (!options_.keyboardOnly) WriteAll("\a");
+}
 
 void TtyTerminal::EnableMouse(bool on) {
-  if (on == mouseOn_) return;
+  if (on == mouseOn_ || options_.keyboardOnly) return;
   mouseOn_ = on;
   WriteAll(on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1006l\x1b[?1000l");
   BuildRestoreString();

@@ -14,6 +14,10 @@
 // key leaks into the shell. A resized terminal is redrawn; one smaller than
 // the screen shows a notice until it is large enough.
 //
+// Opening installs the runtime-error hook (doserror.h) that gives the
+// terminal back before the report is printed; a program that installs a
+// hook of its own must call Restore() (or InstallTerminal(nullptr)) in it.
+//
 // Environment: VNTX_BLINK=1 makes attribute bit 7 blink instead of giving a
 // bright background; VNTX_CHARSET=utf8|latin1|ascii overrides the locale;
 // VNTX_KITTY_KEYS=0 leaves the kitty keyboard protocol off.
@@ -34,6 +38,10 @@ struct TtyOptions {
   // draw on the normal screen and leave their output there, the cursor on
   // the line after it.
   bool alternateScreen = true;
+  // Keyboard only: the screen goes elsewhere (line mode into a file while
+  // the sysop sits at the terminal); nothing is drawn or sent but the
+  // terminal's raw mode is set.
+  bool keyboardOnly = false;
 };
 
 class TtyTerminal : public TerminalBackend {

@@ -23,21 +23,13 @@ struct BoardRecord : RecordBytes<70> {
   VNTX_FIELD_U8(BoardFlags, 68)
   VNTX_FIELD_U8(AddressIndex, 69)
 
-  AccessGroup ReadAccess() const { return Group(47); }
-  AccessGroup WriteAccess() const { return Group(53); }
-  AccessGroup SysopAccess() const { return Group(59); }
-  void SetReadAccess(const AccessGroup& g) { SetGroup(47, g); }
-  void SetWriteAccess(const AccessGroup& g) { SetGroup(53, g); }
-  void SetSysopAccess(const AccessGroup& g) { SetGroup(59, g); }
+  AccessGroup ReadAccess() const { return Part<AccessGroup>(47); }
+  AccessGroup WriteAccess() const { return Part<AccessGroup>(53); }
+  AccessGroup SysopAccess() const { return Part<AccessGroup>(59); }
+  void SetReadAccess(const AccessGroup& g) { SetPart(47, g); }
+  void SetWriteAccess(const AccessGroup& g) { SetPart(53, g); }
+  void SetSysopAccess(const AccessGroup& g) { SetPart(59, g); }
   bool InUse() const { return U8(0) != 0; }
-
- private:
-  AccessGroup Group(std::size_t o) const {
-    AccessGroup g;
-    std::copy_n(&raw[o], AccessGroup::kSize, g.raw.begin());
-    return g;
-  }
-  void SetGroup(std::size_t o, const AccessGroup& g) { std::copy_n(g.raw.begin(), AccessGroup::kSize, &raw[o]); }
 };
 
 inline constexpr std::size_t kBoardsFileSize = BoardRecord::kSize * kMsgAreaCount;  // 14000

@@ -62,6 +62,18 @@ struct RecordBytes {
   std::string Str(std::size_t o, std::size_t n) const { return GetStr(&raw[o], n); }
   void SetStr(std::size_t o, std::size_t n, std::string_view v) { PutStr(&raw[o], n, v); }
 
+  // A record embedded at offset o (an access group, an area entry).
+  template <class Sub>
+  Sub Part(std::size_t o) const {
+    Sub s;
+    std::copy_n(&raw[o], Sub::kSize, s.raw.begin());
+    return s;
+  }
+  template <class Sub>
+  void SetPart(std::size_t o, const Sub& s) {
+    std::copy_n(s.raw.begin(), Sub::kSize, &raw[o]);
+  }
+
   friend bool operator==(const RecordBytes& a, const RecordBytes& b) { return a.raw == b.raw; }
 };
 

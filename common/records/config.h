@@ -32,21 +32,13 @@ struct MsgAreaEntry : RecordBytes<39> {
   VNTX_FIELD_U8(MsgKind, 18)
   VNTX_FIELD_U8(OptionA, 19)
   VNTX_FIELD_U8(OptionB, 20)
-  AccessGroup ReadAccess() const { return Group(21); }
-  AccessGroup WriteAccess() const { return Group(27); }
-  AccessGroup SysopAccess() const { return Group(33); }
-  void SetReadAccess(const AccessGroup& g) { SetGroup(21, g); }
-  void SetWriteAccess(const AccessGroup& g) { SetGroup(27, g); }
-  void SetSysopAccess(const AccessGroup& g) { SetGroup(33, g); }
+  AccessGroup ReadAccess() const { return Part<AccessGroup>(21); }
+  AccessGroup WriteAccess() const { return Part<AccessGroup>(27); }
+  AccessGroup SysopAccess() const { return Part<AccessGroup>(33); }
+  void SetReadAccess(const AccessGroup& g) { SetPart(21, g); }
+  void SetWriteAccess(const AccessGroup& g) { SetPart(27, g); }
+  void SetSysopAccess(const AccessGroup& g) { SetPart(33, g); }
   bool InUse() const { return U8(0) != 0; }
-
- private:
-  AccessGroup Group(std::size_t o) const {
-    AccessGroup g;
-    std::copy_n(&raw[o], 6, g.raw.begin());
-    return g;
-  }
-  void SetGroup(std::size_t o, const AccessGroup& g) { std::copy_n(g.raw.begin(), 6, &raw[o]); }
 };
 
 // CONFIG.BBS, 9711 bytes.
@@ -69,23 +61,14 @@ struct MainConfig : RecordBytes<9711> {
   // Area n is 1..200.
   std::uint8_t AreaAddressIndex(int n) const { return raw[kAreaAddressIndexOffset + n - 1]; }
   void SetAreaAddressIndex(int n, std::uint8_t v) { raw[kAreaAddressIndexOffset + n - 1] = v; }
-  MsgAreaEntry MsgArea(int n) const {
-    MsgAreaEntry e;
-    std::copy_n(&raw[kMsgAreasOffset + (n - 1) * MsgAreaEntry::kSize], MsgAreaEntry::kSize, e.raw.begin());
-    return e;
-  }
-  void SetMsgArea(int n, const MsgAreaEntry& e) {
-    std::copy_n(e.raw.begin(), MsgAreaEntry::kSize, &raw[kMsgAreasOffset + (n - 1) * MsgAreaEntry::kSize]);
-  }
+  MsgAreaEntry MsgArea(int n) const { return Part<MsgAreaEntry>(MsgAreaOffset(n)); }
+  void SetMsgArea(int n, const MsgAreaEntry& e) { SetPart(MsgAreaOffset(n), e); }
   // Event i is 0..29.
-  EventEntry Event(int i) const {
-    EventEntry e;
-    std::copy_n(&raw[kEventsOffset + i * EventEntry::kSize], EventEntry::kSize, e.raw.begin());
-    return e;
-  }
-  void SetEvent(int i, const EventEntry& e) {
-    std::copy_n(e.raw.begin(), EventEntry::kSize, &raw[kEventsOffset + i * EventEntry::kSize]);
-  }
+  EventEntry Event(int i) const { return Part<EventEntry>(kEventsOffset + i * EventEntry::kSize); }
+  void SetEvent(int i, const EventEntry& e) { SetPart(kEventsOffset + i * EventEntry::kSize, e); }
+
+ private:
+  static std::size_t MsgAreaOffset(int n) { return kMsgAreasOffset + (n - 1) * MsgAreaEntry::kSize; }
 };
 
 // VCONFIG.BBS, 5788 bytes.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -28,11 +29,13 @@ constexpr std::size_t kBufferSize = 1 << 20;
 constexpr std::uint64_t kWritebackBatch = 8 << 20;
 constexpr const char* kJournalMagic = "VNTX USERBASE TXN 1";
 
+// Work names are made here: "VTXN", upper-case hex digits, "J" or "-" and
+// decimal digits, ".$$$".
 bool IsWorkName(std::string_view n) {
-  if (n.size() < 9) return false;
-  auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
-  return up(n[0]) == 'V' && up(n[1]) == 'T' && up(n[2]) == 'X' && up(n[3]) == 'N' &&
-         n.substr(n.size() - 4) == ".$$$";
+  if (n.size() < 9 || n.substr(0, 4) != "VTXN" || n.substr(n.size() - 4) != ".$$$") return false;
+  for (char c : n.substr(4, n.size() - 8))
+    if (!std::isdigit(static_cast<unsigned char>(c)) && !(c >= 'A' && c <= 'F') && c != 'J' && c != '-') return false;
+  return true;
 }
 
 bool IsPlainName(std::string_view n) {
@@ -226,6 +229,22 @@ std::string_view RecoveryNote(RecoveryResult r) {
 
 // ---- StagedFile ----
 
+StagedFile::Buffer::~Buffer() {
+  if (data_) ::munmap(data_, kBufferSize);
+}
+
+std::uint8_t* StagedFile::Buffer::Grow(std::size_t n) {
+  if (!data_) {
+    // Populated at once: a fault per fresh page costs more than the copy.
+    void* p = ::mmap(nullptr, kBufferSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<std::uint8_t*>(p);
+  }
+  std::uint8_t* at = data_ + size_;
+  size_ += n;
+  return at;
+}
+
 StagedFile::StagedFile(std::string workPath, std::string target, const std::string& modeFrom)
     : workPath_(std::move(workPath)), target_(std::move(target)) {
   struct stat st {};
@@ -238,7 +257,6 @@ StagedFile::StagedFile(std::string workPath, std::string target, const std::stri
   int fd = OpenWork(workPath_);
   ::close(fd);
   file_ = File::Open(workPath_);
-  buf_.reserve(kBufferSize);
 }
 
 StagedFile::~StagedFile() = default;
@@ -252,7 +270,7 @@ void StagedFile::Write(const void* data, std::size_t len) {
       continue;
     }
     std::size_t n = std::min(room, len);
-    buf_.insert(buf_.end(), p, p + n);
+    std::memcpy(buf_.Grow(n), p, n);
     p += n;
     len -= n;
     size_ += n;
@@ -297,9 +315,7 @@ void StagedFile::CopyFrom(const File& src, std::uint64_t offset, std::uint64_t l
   while (len > 0) {
     if (buf_.size() == kBufferSize) Flush();
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize - buf_.size(), len));
-    std::size_t old = buf_.size();
-    buf_.resize(old + n);
-    src.ReadAt(offset, buf_.data() + old, n);
+    src.ReadAt(offset, buf_.Grow(n), n);
     offset += n;
     len -= n;
     size_ += n;

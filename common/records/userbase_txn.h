@@ -93,7 +93,9 @@ class StagedFile {
   void WriteGather(const std::vector<Piece>& pieces);
   // Appends len bytes of `src` from `offset` on (short source: DOS 100).
   void CopyFrom(const File& src, std::uint64_t offset, std::uint64_t len);
-  // Overwrites bytes already written (offset + len <= Size()).
+  // Overwrites bytes already written (offset + len <= Size()). Each call
+  // is a system call: change records in memory before writing them where
+  // there are many.
   void PatchAt(std::uint64_t offset, const void* data, std::size_t len);
   // Bytes written so far.
   std::uint64_t Size() const { return size_; }
@@ -112,7 +114,25 @@ class StagedFile {
   File file_;
   std::string workPath_;
   std::string target_;
-  std::vector<std::uint8_t> buf_;
+  // The write buffer, mapped on first use with all its pages at once.
+  class Buffer {
+   public:
+    Buffer() = default;
+    ~Buffer();
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    std::uint8_t* data() { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+    // Makes room for n more bytes and returns where they go.
+    std::uint8_t* Grow(std::size_t n);
+
+   private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+  };
+  Buffer buf_;
   std::uint64_t size_ = 0;
   std::uint64_t flushed_ = 0;
   std::uint64_t writebackFrom_ = 0;

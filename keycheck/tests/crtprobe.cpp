@@ -2,6 +2,7 @@
 // with direct writes, then "press a key" with a timeout.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "console/screenwriter.h"
@@ -15,6 +16,21 @@ int main(int argc, char** argv) {
       // Ended by a signal right after opening the terminal.
       vntx::StartFullScreen();
       raise(SIGTERM);
+    }
+    if (argc > 1 && std::string(argv[1]) == "child") {
+      // A full-screen program that runs a child on the shell's screen.
+      if (!vntx::StartFullScreen()) return 1;
+      vntx::WriteAt(1, 1, 0x1F, "PARENT SCREEN");
+      vntx::Present();
+      vntx::WithTerminalSuspended([] {
+        int rc = std::system("echo CHILD RUNNING; read answer; echo \"CHILD GOT $answer\"");
+        (void)rc;
+      });
+      vntx::WriteAt(1, 2, 0x1F, "BACK FROM CHILD");
+      vntx::KeyCode k = vntx::ReadKey();
+      vntx::EndConsole();
+      std::printf("parent key %04X\n", k);
+      return 0;
     }
     if (argc > 1 && std::string(argv[1]) == "quick") {
       // Opens the terminal and gives it back at once.

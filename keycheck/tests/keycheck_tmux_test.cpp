@@ -144,6 +144,23 @@ TEST_F(KeycheckTmux, IdleCostsNoCpu) {
   std::remove(pidFile.c_str());
 }
 
+TEST_F(KeycheckTmux, StopAndContinueFromOutside) {
+  std::string pidFile = TempFile("kc-stop");
+  TmuxSession t("echo $$ > " + pidFile + "; LANG=C.UTF-8 exec " + Keycheck());
+  ASSERT_TRUE(t.WaitFor("Esc three times")) << t.Screen();
+  std::ifstream in(pidFile);
+  int pid = 0;
+  in >> pid;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  t.Tmux("resize-window -x 81 -y 25");  // the screen changes meanwhile
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  t.Keys("F7");
+  EXPECT_TRUE(t.WaitFor("Last key : 4100h  F7")) << t.Screen();
+  EXPECT_TRUE(t.WaitFor("size 81x25")) << t.Screen();
+  std::remove(pidFile.c_str());
+}
+
 TEST_F(KeycheckTmux, SmallWindowGetsANoticeAndTheScreenComesBack) {
   TmuxSession t("LANG=C.UTF-8 " + Keycheck());
   ASSERT_TRUE(t.WaitFor("Esc three times")) << t.Screen();

@@ -14,8 +14,8 @@
 
 namespace vntx::testing {
 
-struct MainSpec {
-  MainSpec(std::string n, std::uint8_t a = 0, std::uint16_t s = 10, std::string d = "12-01-26", std::int16_t e = -1)
+struct MainUser {
+  MainUser(std::string n, std::uint8_t a = 0, std::uint16_t s = 10, std::string d = "12-01-26", std::int16_t e = -1)
       : name(std::move(n)), attr(a), security(s), lastDate(std::move(d)), ext(e) {}
   std::string name;
   std::uint8_t attr;
@@ -24,15 +24,15 @@ struct MainSpec {
   std::int16_t ext;
 };
 
-struct ExtSpec {
-  ExtSpec(std::string n, std::string a = "", std::int16_t p = -1)
+struct ExtUser {
+  ExtUser(std::string n, std::string a = "", std::int16_t p = -1)
       : name(std::move(n)), alias(std::move(a)), userPointer(p) {}
   std::string name;
   std::string alias;
   std::int16_t userPointer;
 };
 
-inline UserRecord MakeUser(const MainSpec& s, int n) {
+inline UserRecord MakeUser(const MainUser& s, int n) {
   UserRecord u;
   u.SetName(s.name);
   u.SetCity("City" + std::to_string(n));
@@ -46,7 +46,7 @@ inline UserRecord MakeUser(const MainSpec& s, int n) {
   return u;
 }
 
-inline UserExtRecord MakeExt(const ExtSpec& s, int n) {
+inline UserExtRecord MakeExt(const ExtUser& s, int n) {
   UserExtRecord e;
   e.SetName(s.name);
   e.SetAlias(s.alias);
@@ -70,7 +70,7 @@ Bytes Concat(const std::vector<Rec>& recs) {
 }
 
 // Writes USERS.BBS, VUSERS.BBS, VCONFIG.BBS and (when lastRead) LASTREAD.BBS.
-inline void WriteBase(const std::string& dir, const std::vector<MainSpec>& users, const std::vector<ExtSpec>& exts,
+inline void WriteBase(const std::string& dir, const std::vector<MainUser>& users, const std::vector<ExtUser>& exts,
                       bool lastRead = true, std::optional<std::string> infoPath = std::nullopt) {
   std::vector<UserRecord> u;
   for (std::size_t i = 0; i < users.size(); ++i) u.push_back(MakeUser(users[i], static_cast<int>(i)));

@@ -18,8 +18,8 @@ namespace {
 
 using testing::Bytes;
 using testing::CheckUserBase;
-using testing::ExtSpec;
-using testing::MainSpec;
+using testing::ExtUser;
+using testing::MainUser;
 using testing::ReadBytes;
 using testing::ReadRecords;
 using testing::TakeSnapshot;
@@ -211,7 +211,7 @@ TEST_F(CompactTest, DaysTestWithTheYearWindow) {
       {" 1- 5-05", 0, false},       // leading spaces are numbers
       {"01-15-05", kNoKill, true},  // no-kill
   };
-  std::vector<MainSpec> users;
+  std::vector<MainUser> users;
   for (const auto& c : cases) users.push_back({std::string("U") + c.date + std::to_string(users.size()), c.attr, 10, c.date});
   WriteBase(dir_.path(), users, {});
   ASSERT_EQ(Run({"-D30"}), 0);
@@ -224,7 +224,7 @@ TEST_F(CompactTest, DaysTestWithTheYearWindow) {
 }
 
 TEST_F(CompactTest, SecurityTestIsSigned) {
-  std::vector<MainSpec> users = {{"S0", 0, 0},     {"S4", 0, 4},         {"S5", 0, 5},    {"S6", 0, 6},
+  std::vector<MainUser> users = {{"S0", 0, 0},     {"S4", 0, 4},         {"S5", 0, 5},    {"S6", 0, 6},
                                  {"Big", 0, 40000}, {"NoKill", kNoKill, 1}, {"Top", 0, 32000}};
   WriteBase(dir_.path(), users, {});
   ASSERT_EQ(Run({"-S5"}), 0);
@@ -345,8 +345,8 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
-std::vector<MainSpec> HalfDeleted(int n) {
-  std::vector<MainSpec> users;
+std::vector<MainUser> HalfDeleted(int n) {
+  std::vector<MainUser> users;
   for (int i = 0; i < n; ++i) users.push_back({"User " + std::to_string(i), static_cast<std::uint8_t>(i % 2 ? kDel : 0)});
   return users;
 }
@@ -355,7 +355,7 @@ TEST(CompactDiskSpace, TooLittleRoomForBackups) {
   // 200 users of 158 + 684 + 400 bytes: about 250 KB of files, 150 KB free.
   SmallDisk disk(400);
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
-  std::vector<ExtSpec> exts;
+  std::vector<ExtUser> exts;
   for (int i = 0; i < 200; ++i) exts.push_back({"User " + std::to_string(i)});
   WriteBase(disk.path(), HalfDeleted(200), exts);
   auto before = TakeSnapshot(disk.path());
@@ -376,9 +376,9 @@ TEST(CompactDiskSpace, TooLittleRoomForBackups) {
 TEST(CompactDiskSpace, FullDiskChangesNothing) {
   SmallDisk disk(400);
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
-  std::vector<ExtSpec> exts;
+  std::vector<ExtUser> exts;
   for (int i = 0; i < 200; ++i) exts.push_back({"User " + std::to_string(i)});
-  std::vector<MainSpec> users = HalfDeleted(200);
+  std::vector<MainUser> users = HalfDeleted(200);
   for (auto& u : users) u.attr = 0;  // all but one stay: the new files do not fit
   users[3].attr = kDel;
   WriteBase(disk.path(), users, exts);
@@ -396,7 +396,7 @@ TEST(CompactDiskSpace, FullDiskChangesNothing) {
 // ---- limits ----
 
 TEST_F(CompactTest, MoreUsersThanPointersCanLinkAreRefused) {
-  std::vector<MainSpec> users;
+  std::vector<MainUser> users;
   for (int i = 0; i <= kMaxUsers; ++i) users.push_back({"User " + std::to_string(i)});
   users.push_back({"Gone", kDel});
   WriteBase(dir_.path(), users, {}, true);
@@ -414,7 +414,7 @@ TEST_F(CompactTest, MoreUsersThanPointersCanLinkAreRefused) {
 }
 
 TEST_F(CompactTest, ExtendedPointerBeyondSixteenBitsIsRefused) {
-  std::vector<ExtSpec> exts(kMaxUsers + 1, ExtSpec{"Ann"});
+  std::vector<ExtUser> exts(kMaxUsers + 1, ExtUser{"Ann"});
   exts.push_back({"Bob"});
   WriteBase(dir_.path(), {{"Ann"}, {"Bob"}, {"Del", kDel}}, exts);
   auto before = TakeSnapshot(dir_.path());

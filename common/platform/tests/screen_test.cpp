@@ -53,6 +53,32 @@ TEST(Screen, ClrEolAndGotoXY) {
   EXPECT_EQ(s.WhereX(), 3);
 }
 
+TEST(Screen, InsLineDelLineInsideTheWindow) {
+  Screen s;
+  for (int r = 1; r <= 5; ++r) s.WriteAt(1, r, 0x07, std::string(10, static_cast<char>('0' + r)));
+  s.Window(3, 2, 6, 4);
+  s.SetTextAttr(0x1F);
+  s.GotoXY(1, 2);
+  s.InsLine();
+  EXPECT_EQ(s.AreaText(1, 1, 10, 5),
+            "1111111111\n2222222222\n33    3333\n4433334444\n5555555555");
+  s.DelLine();
+  EXPECT_EQ(s.AreaText(1, 1, 10, 5),
+            "1111111111\n2222222222\n3333333333\n44    4444\n5555555555");
+  EXPECT_EQ(s.Get(3, 4).attr, 0x1F);
+}
+
+TEST(Screen, FiftyLinesAndBack) {
+  Screen s;
+  s.SetRows(50);
+  s.WriteAt(1, 50, 0x07, "bottom");
+  EXPECT_EQ(s.RowText(50).substr(0, 6), "bottom");
+  EXPECT_EQ(s.TextWindow().bottom, 50);
+  s.SetRows(25);
+  EXPECT_EQ(s.Rows(), 25);
+  EXPECT_EQ(s.Get(1, 50), Cell{});
+}
+
 TEST(Screen, LineSinkSeesTextWindowWrites) {
   Screen s;
   std::string seen;
@@ -79,6 +105,15 @@ TEST(HeadlessTerminal, ScriptedKeysIdleHooksAndExhaustion) {
   EXPECT_FALSE(KeyPressed());
   EXPECT_THROW(ReadKey(), HeadlessInputExhausted);
   RemoveIdleHook(id);
+  // A loop polling KeyPressed() sees the idle mark pass and the next key,
+  // and is stopped when the script has run dry.
+  t->PushIdle();
+  t->PushKey('z');
+  int polls = 0;
+  while (!KeyPressed()) ++polls;
+  EXPECT_LE(polls, 2);
+  EXPECT_EQ(ReadKey(), 'z');
+  EXPECT_THROW(while (!KeyPressed()) {}, HeadlessInputExhausted);
   InstallTerminal(nullptr);
 }
 

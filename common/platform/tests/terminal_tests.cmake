@@ -9,3 +9,7 @@ vntx_test(terminal_test
 vntx_test(renderer_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/renderer_test.cpp
   LIBS vntx_platform vterm)
+
+vntx_test(pipeinput_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pipeinput_test.cpp
+  LIBS vntx_platform)

@@ -1,0 +1,164 @@
+#include "transfer/app.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "platform/doserror.h"
+#include "platform/fileio.h"
+#include "transfer/convert.h"
+#include "transfer/files.h"
+#include "transfer/protocols.h"
+#include "transfer/request.h"
+#include "transfer/terminal.h"
+
+namespace vntx::transfer {
+namespace {
+
+bool IsXyLetter(char c) { return c == 'X' || c == '1' || c == 'Q' || c == 'Y' || c == 'G'; }
+
+// Y runs as B inside the engine.
+char EngineLetter(char c) { return c == 'Y' ? 'B' : c; }
+
+std::vector<ResultLine> Download(Session& s, const Request& req) {
+  std::vector<ResultLine> done;
+  auto sizeOf = [](const std::string& path) -> std::int64_t {
+    auto f = File::TryOpen(HostPathOf(path), OpenMode::kRead);
+    return f ? static_cast<std::int64_t>(f->Size()) : 0;
+  };
+  // A path longer than the list holds is refused like a missing file.
+  auto tooLong = [&](const std::string& path) {
+    if (path.size() <= kMaxListedPath) return false;
+    s.ShowError("Unable to open", ProperCase(path));
+    return true;
+  };
+  char r = req.letter;
+  if (r == 'Z') {
+    bool first = true;
+    for (const auto& path : req.paths) {
+      if (tooLong(path)) break;
+      ZmodemSendResult z = ZmodemSend(s, path, first);
+      first = false;
+      if (z.ok && !z.skipped) done.push_back({path, sizeOf(path)});
+      if (!z.ok) break;
+    }
+    ZmodemEndSession(s);
+  } else if (r == 'X' || r == '1') {
+    if (!req.paths.empty() && !tooLong(req.paths[0]) && XySend(s, req.paths[0], r)) {
+      done.push_back({req.paths[0], sizeOf(req.paths[0])});
+    }
+  } else if (r == 'Y' || r == 'Q' || r == 'G') {
+    for (const auto& path : req.paths) {
+      if (tooLong(path) || !XySend(s, path, EngineLetter(r))) break;
+      done.push_back({path, sizeOf(path)});
+    }
+    XySend(s, "", EngineLetter(r));
+  }
+  return done;
+}
+
+std::vector<ResultLine> Upload(Session& s, const Request& req) {
+  std::vector<ResultLine> done;
+  char r = req.letter;
+  if (r == 'Z') {
+    ZmodemReceive(s, req.uploadPath);
+  } else if (IsXyLetter(r)) {
+    bool ok = XyReceive(s, req.uploadPath, EngineLetter(r));
+    if (ok && (r == 'X' || r == '1' || r == 'Q')) {
+      std::int64_t size = 0;
+      if (auto f = File::TryOpen(HostPathOf(SingleUploadPath(req.uploadPath)), OpenMode::kRead)) {
+        size = static_cast<std::int64_t>(f->Size());
+      }
+      done.push_back({req.uploadPath, size});
+    }
+  }
+  if (r == 'Z' || r == 'Y' || r == 'G') {
+    for (const auto& e : s.received())
+      if (e.complete) done.push_back({e.path, e.size});
+  }
+  return done;
+}
+
+}  // namespace
+
+int FerrixMain(int argc, char** argv) {
+  return RunProgram([&]() -> int {
+    std::int64_t reserve = ParseReserve(argc > 1 ? argv[1] : nullptr);
+    std::optional<Request> req;
+    std::vector<std::uint8_t> raw;
+    if (FileExists(kTransferFileName)) {
+      try {
+        raw = ReadWholeFile(kTransferFileName);
+        req = ParseRequest(std::string(raw.begin(), raw.end()));
+      } catch (const DosError&) {
+        req.reset();
+      }
+    }
+    if (!req) {
+      std::cout << "This is FRX for filetransfers used in Vantorix\n"
+                << "There is no reason why to run it from dos\n";
+      return 0;
+    }
+    // The request is read: from here the transfer file holds the result.
+    WriteWholeFile(kTransferFileName, "", 0);
+    // When the caller's line is our terminal, a hang-up arrives as SIGHUP:
+    // it is lost carrier, which the protocols handle, and the files that
+    // completed must still be listed.
+    std::signal(SIGHUP, SIG_IGN);
+
+    std::unique_ptr<Line> line;
+    std::string lineProblem;
+    std::optional<LineSetting> setting = LineSettingForPort(req->port);
+    if (!setting) {
+      lineProblem = "VNTX_PORT_" + std::to_string(req->port) + " does not name a line";
+    } else {
+      try {
+        line = OpenLine(*setting);
+      } catch (const DosError& e) {
+        lineProblem = RuntimeErrorReport(e);
+      }
+    }
+    if (!line) {
+      std::cerr << "FERRIX: port " << req->port << ": " << lineProblem << "\n";
+      std::string text = ResultText({}, req->upload ? std::optional<std::uint32_t>(0) : std::nullopt);
+      WriteWholeFile(kTransferFileName, text.data(), text.size());
+      return 0;
+    }
+
+    std::unique_ptr<LocalConsole> console = OpenLocalConsole(line->Descriptors());
+    NullScreen silent;
+    StatusScreen& screen = console ? console->screen() : silent;
+    if (console) line->SetKeyPoll(console->keys());
+
+    Session session(*line, screen, req->speed, reserve);
+    // FERRIX_MESSAGES names a file that receives every message as a line
+    // ("I first|second" or "E first|second"): for tests and diagnosis.
+    std::FILE* messages = nullptr;
+    if (const char* m = std::getenv("FERRIX_MESSAGES"); m != nullptr && *m != '\0') {
+      messages = std::fopen(m, "a");
+      if (messages != nullptr) {
+        session.SetMessageLog([messages](bool error, std::string_view a, std::string_view b) {
+          std::fprintf(messages, "%c %.*s|%.*s\n", error ? 'E' : 'I', static_cast<int>(a.size()), a.data(),
+                       static_cast<int>(b.size()), b.data());
+          std::fflush(messages);
+        });
+      }
+    }
+    session.ShowFrame(req->upload);
+    std::vector<ResultLine> done = req->upload ? Upload(session, *req) : Download(session, *req);
+    std::optional<std::uint32_t> seconds;
+    if (req->upload) seconds = session.RunSeconds();
+    std::string text = ResultText(done, seconds);
+    WriteWholeFile(kTransferFileName, text.data(), text.size());
+    if (messages != nullptr) std::fclose(messages);
+    if (req->upload) {
+      screen.Line("Upload took : " + std::to_string(*seconds) + " seconds");
+      screen.Clear(0x07);
+    }
+    return 0;
+  });
+}
+
+}  // namespace vntx::transfer

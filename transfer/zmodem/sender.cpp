@@ -1,0 +1,404 @@
+// The Zmodem sender (download).
+#include <algorithm>
+#include <cctype>
+
+#include "platform/dospath.h"
+#include "transfer/convert.h"
+#include "transfer/zmodem/engine.h"
+
+namespace vntx::transfer::zmodem {
+namespace {
+
+constexpr std::size_t kMaxLength = 1024;
+constexpr std::size_t kAhead = 1 << 16;
+// Internal result of the data phase besides frame types.
+constexpr int kFailed = -100;
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+std::string BuildFileOffer(const std::string& name, std::uint32_t size, std::uint32_t mtime) {
+  std::string s = name;
+  s.push_back('\0');
+  s += std::to_string(size) + " " + OctalText(mtime) + " " + OctalText(0x8100);
+  s.push_back('\0');
+  return s;
+}
+
+Sender::Sender(Session& session)
+    : session_(session),
+      messages_(session),
+      wire_(std::make_unique<Wire>(session.line(), messages_)),
+      ahead_(kAhead) {
+  wire_->reportPos = &sendPos_;
+}
+
+bool Sender::StartSession() {
+  Wire& w = *wire_;
+  w.SendRaw("rz\r");
+  w.SendHexHeader(ZRQINIT, 0u);
+  w.SetBaseTenths(30);
+  const Deadline limit = Deadline::In(200);
+  for (;;) {
+    const int t = w.ReceiveHeader();
+    if (t == ZRINIT) break;
+    if (t == ZCHALLENGE) {
+      w.SendHexHeader(ZACK, w.hdr);
+    } else if (t == ZCAN || t == kAborted || !w.Carrier()) {
+      w.FlowNormal();
+      w.CancelSequence();
+      return false;
+    } else {
+      session_.ShowInfo("Synchronizing with receiver");
+      w.SendHexHeader(ZRQINIT, 0u);
+      if (w.ConsoleCancelled()) {
+        w.FlowNormal();
+        w.CancelSequence();
+        return false;
+      }
+    }
+    if (limit.Expired()) {
+      w.FlowNormal();
+      w.CancelSequence();
+      return false;
+    }
+  }
+  w.txCrc32 = (w.hdr[3] & kCanFc32) != 0;
+  // A receiver that asks for every control character escaped would lose
+  // the ones we send plain.
+  w.SetEscapeControls((w.hdr[3] & kEscCtl) != 0);
+  return true;
+}
+
+ZmodemSendResult Sender::Send(const std::string& path, bool first) {
+  Wire& w = *wire_;
+  w.DropOutput();
+  w.ClearInputBuffer();
+  sendPos_ = startOffset_ = lastSync_ = 0;
+  w.ClearCancelMark();
+  w.FlowNormal();
+  if (!w.Carrier()) return {};
+  length_ = kMaxLength;
+  const unsigned speed = session_.speed();
+  threshold_ = std::min(speed / 300 * 256, 8192u);
+  if (first && !StartSession()) return {};
+
+  fileBase_ = speed == 0 ? 100 : std::max(614400u / speed, 100u);
+  w.SetBaseTenths(fileBase_);
+  const std::string display = ProperCase(path);
+  const std::string host = HostPathOf(path);
+  const OpenResult opened = file_.Open(host);
+  if (opened == OpenResult::kFailed) {
+    session_.ShowError("Unable to open ", display);
+    return {};
+  }
+  if (opened == OpenResult::kDevice) {
+    file_.Close();
+    session_.ShowError("File is a device, skipped ", display);
+    return {true, true};
+  }
+  const std::uint64_t size = file_.Size();
+  if (size > 0x7FFFFFFFull) {
+    // Positions and the listed sizes are 32-bit signed values.
+    file_.Close();
+    session_.ShowError("File too large, skipped ", display);
+    return {true, true};
+  }
+  size_ = static_cast<std::uint32_t>(size);
+  const std::string sentName = Lower(BaseName(host));
+  const std::uint32_t mtime = DosToUnixTime(file_.DosTime().value_or(0));
+  aheadLen_ = 0;
+
+  int result = Offer(BuildFileOffer(sentName, size_, mtime));
+  w.SetBaseTenths(fileBase_);
+  if (result == ZRPOS) {
+    if (!SeekTo(w.rxPos)) {
+      session_.ShowError("File seek error", std::to_string(w.rxPos));
+      result = kFailed;
+    } else {
+      startOffset_ = sendPos_ = w.rxPos;
+      session_.ShowFileStart(display, size_, session_.RawSeconds(size_, startOffset_), startOffset_,
+                             static_cast<unsigned>(kMaxLength), w.txCrc32 ? '3' : 'Z');
+      if (sendPos_ != 0) {
+        session_.ShowInfo("Resuming from ", std::to_string(sendPos_));
+        w.DropOutput();
+        w.line().PortFlowControl(kFlowRtsCts);
+        w.line().PortSendByte(kXon);
+        w.line().PortFlowControl(kFlowRtsCtsXonRecv);
+      }
+      session_.ShowInfo("Sending file");
+      w.ClearInput();
+      session_.EfficiencyStart();
+      result = SendData();
+    }
+  } else if (result != ZSKIP && result != ZABORT && result != ZFERR) {
+    w.CancelSequence();
+    result = kFailed;
+  }
+
+  const std::string eff = session_.EfficiencyFinish(static_cast<std::int64_t>(sendPos_) - startOffset_);
+  file_.Close();
+  ZmodemSendResult out;
+  switch (result) {
+    case ZRINIT:
+      session_.ShowInfo("Sent ", display);
+      if (!eff.empty()) session_.ShowInfo(eff);
+      out = {true, false};
+      break;
+    case ZSKIP:
+      session_.ShowInfo("Receiver requested to skip ", sentName);
+      out = {true, true};
+      break;
+    case ZABORT:
+    case ZFERR:
+    case ZCAN:
+      session_.ShowInfo("Receiver requested to abort session");
+      break;
+    default:
+      break;
+  }
+  w.FlowNormal();
+  return out;
+}
+
+int Sender::Offer(const std::string& offer) {
+  Wire& w = *wire_;
+  w.SetBaseTenths(50);
+  sendPos_ = 0;
+  w.ClearInput();
+  w.FlowNormal();
+  const Deadline limit = Deadline::In(300);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(offer.data());
+  for (;;) {
+    if (w.ConsoleCancelled() || limit.Expired()) return kTimeout;
+    w.SendBinHeader(ZFILE, 0u);
+    w.SendSubpacket(data, offer.size(), kZcrcw);
+    bool again = false;
+    while (!again) {
+      const int t = w.ReceiveHeader();
+      switch (t) {
+        case ZRPOS:
+        case ZABORT:
+        case ZFERR:
+        case ZSKIP:
+        case kAborted:
+          return t;
+        case ZRINIT: {
+          // The receiver was still answering our session start (it sends
+          // ZRINIT on its own and again for our ZRQINIT). Its answer to the
+          // offer we just made is on its way: give it a second before
+          // offering again, or two answers would come to two offers and
+          // the stale one would be taken for the next file's.
+          int c = -1;
+          for (int n = 0; n < 4096 && w.WaitInput(10); ++n) {
+            c = w.NextWaiting();
+            if (c == kZpad) break;
+          }
+          if (c != kZpad) again = true;
+          break;
+        }
+        default:
+          if (!w.Carrier()) return kAborted;
+          again = true;
+          break;
+      }
+    }
+  }
+}
+
+bool Sender::SeekTo(std::uint32_t pos) {
+  if (!file_.Seek(pos)) return false;
+  aheadAt_ = pos;
+  aheadLen_ = 0;
+  return true;
+}
+
+bool Sender::ReadChunk(std::size_t want, std::size_t* got) {
+  // File bytes are read ahead in big pieces; ahead_ holds aheadLen_ bytes
+  // of the file from position aheadAt_. A short read-ahead means the end
+  // of the file is in it.
+  const std::uint64_t have = static_cast<std::uint64_t>(aheadAt_) + aheadLen_;
+  const bool eofInBuffer = aheadLen_ < ahead_.size();
+  if (aheadLen_ == 0 || sendPos_ < aheadAt_ || sendPos_ > have || (sendPos_ + want > have && !eofInBuffer)) {
+    if (!file_.Seek(sendPos_)) return false;
+    const long n = file_.Read(ahead_.data(), ahead_.size());
+    if (n < 0) return false;
+    aheadAt_ = sendPos_;
+    aheadLen_ = static_cast<std::size_t>(n);
+  }
+  *got = static_cast<std::size_t>(std::min<std::uint64_t>(want, aheadAt_ + aheadLen_ - sendPos_));
+  return true;
+}
+
+bool Sender::Interrupted() {
+  // The receiver breaks into our stream with a header ("*") or a cancel.
+  int c;
+  while ((c = wire_->NextWaiting()) >= 0)
+    if (c == kZpad || c == kCan) return true;
+  return false;
+}
+
+int Sender::StreamFrom() {
+  Wire& w = *wire_;
+  w.SendBinHeader(ZDATA, sendPos_);
+  for (;;) {
+    std::size_t n = 0;
+    if (!ReadChunk(length_, &n)) {
+      w.CancelSequence();
+      return kFailed;
+    }
+    const std::uint8_t* p = ahead_.data() + (sendPos_ - aheadAt_);
+    const bool atEnd = n < length_;
+    const bool wentOut = w.SendSubpacket(p, n, atEnd ? kZcrce : kZcrcg);
+    sendPos_ += static_cast<std::uint32_t>(n);
+    if (length_ < kMaxLength) {
+      ++goodCount_;
+      if (goodCount_ > threshold_ / length_ && 2 * length_ <= kMaxLength) {
+        length_ *= 2;
+        goodCount_ = 0;
+      }
+    }
+    if (progress_.Due()) session_.ShowProgress(sendPos_, static_cast<unsigned>(std::min(n, length_)));
+    if (w.ConsoleCancelledCheap()) {
+      w.DropOutput();
+      w.CancelSequence();
+      return kFailed;
+    }
+    if (!w.CarrierCheap()) return kFailed;
+    // While subpackets only collect in our buffer nothing has reached the
+    // receiver that it could answer; look when they went out.
+    if (wentOut && Interrupted()) {
+      w.DropOutput();
+      w.SendSubpacket(nullptr, 0, kZcrce);
+      return ZRPOS;  // the caller synchronises
+    }
+    if (atEnd) return ZEOF;
+  }
+}
+
+int Sender::SendData() {
+  Wire& w = *wire_;
+  length_ = kMaxLength;
+  repeat_ = 10;
+  goodCount_ = 0;
+  lastSync_ = 0;
+  w.ClearInput();
+  bool sync = w.InputWaiting();
+  for (;;) {
+    if (sync) {
+      const int s = Synchronise();
+      if (s != ZDATA) return s;
+    }
+    const int r = StreamFrom();
+    if (r == kFailed) return r;
+    if (r == ZRPOS) {
+      sync = true;
+      continue;
+    }
+    // The end of the file: the receiver must confirm it.
+    sync = false;
+    for (;;) {
+      if (!w.Carrier()) return kFailed;
+      session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
+      session_.ShowInfo("Waiting for receiver to acknowledge end of file.");
+      w.SendBinHeader(ZEOF, sendPos_);
+      const int a = GetAnswer(5);
+      if (a == ZRINIT || a == ZSKIP || a == ZABORT || a == ZFERR) return a;
+      if (a == ZRPOS) break;
+      if (a == ZACK) continue;
+      return kFailed;
+    }
+  }
+}
+
+int Sender::Synchronise() {
+  Wire& w = *wire_;
+  for (;;) {
+    const int a = GetAnswer(1);
+    if (a == ZRPOS) {
+      goodCount_ = 0;
+      if (length_ >= 64 && w.rxPos > 0) length_ /= 2;
+      session_.ShowError("Resending from ", std::to_string(w.rxPos));
+      session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
+      w.FlowNormal();
+      w.DropOutput();
+      w.ClearInput();
+    } else if (a == ZSKIP || a == ZRINIT || a == ZFERR || a == ZABORT) {
+      return a;
+    } else if (a != ZACK && a != kTimeout) {
+      return kFailed;
+    }
+    w.FlowNormal();
+    if (!Interrupted()) return ZDATA;
+  }
+}
+
+int Sender::GetAnswer(int tries) {
+  Wire& w = *wire_;
+  for (;;) {
+    if (!w.Carrier()) return kFailed;
+    const int t = w.ReceiveHeader();
+    w.ClearInput();
+    switch (t) {
+      case ZRPOS:
+        if (w.rxPos == lastSync_) {
+          if (--repeat_ <= 0) {
+            session_.ShowError("Transfer aborted due to too many errors.");
+            return kFailed;
+          }
+        } else {
+          repeat_ = 10;
+        }
+        lastSync_ = w.rxPos;
+        if (!SeekTo(w.rxPos)) {
+          session_.ShowError("File seek error", std::to_string(w.rxPos));
+          return kFailed;
+        }
+        sendPos_ = w.rxPos;
+        return ZRPOS;
+      case ZFIN:
+      case kAborted:
+        return kFailed;
+      case ZCAN:
+      case ZSKIP:
+      case ZRINIT:
+      case ZACK:
+      case ZABORT:
+      case ZFERR:
+        return t;
+      default:
+        if (--tries <= 0) return t < 0 ? t : kFailed;
+        w.SendBinHeader(ZNAK, w.hdr);
+        break;
+    }
+  }
+}
+
+void Sender::EndSession() {
+  Wire& w = *wire_;
+  w.FlowNormal();
+  w.Flush();
+  session_.ShowInfo("Session completed");
+  w.SetBaseTenths(30);
+  // A peer that answers with anything but the end gets a few more tries,
+  // not an endless exchange.
+  for (int i = 0; i < 10; ++i) {
+    w.SendBinHeader(ZFIN, 0u);
+    const int t = w.ReceiveHeader();
+    if (t == ZFIN) {
+      w.line().PortFlowControl(kFlowRtsCts);
+      w.SendRaw("OO");
+      w.Flush();
+      w.line().PortFlowControl(kFlowRtsCtsXonRecv);
+      return;
+    }
+    if (t == ZABORT || t == ZCAN || t == kAborted || t == kTimeout) return;
+  }
+}
+
+}  // namespace vntx::transfer::zmodem
