@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "packer/infofiles.h"
 #include "packer/options.h"
+#include "packer/populated.h"
 #include "platform/clock.h"
 #include "platform/dospath.h"
 #include "platform/fileio.h"
@@ -22,7 +24,14 @@ namespace {
 constexpr const char* kUsersBak = "USERS.BAK";
 constexpr const char* kExtUsersBak = "VUSERS.BAK";
 constexpr const char* kLastReadBak = "LASTREAD.BAK";
-constexpr std::int64_t kChunk = 4096;  // records per read
+// Records per read: large enough to keep system calls few, small enough
+// for the buffers to stay in the processor's cache.
+constexpr std::int64_t kChunk = 512;
+// Fields of the extended record worked on inside the read buffer, which
+// is then written out without another copy.
+constexpr std::size_t kExtNameOffset = 0;
+constexpr std::size_t kExtUserPointerOffset = 172;
+constexpr std::size_t kExtAliasOffset = 185;
 
 const char* const kHelp[] = {
     "Compact Help",
@@ -45,15 +54,20 @@ const char* const kHelp[] = {
 };
 
 // Reads records [first, first + count) of a record file in one call.
+// (The buffer is reused from chunk to chunk: fresh memory costs page faults.)
 template <class Rec>
-std::vector<std::uint8_t> ReadChunk(const File& f, std::int64_t first, std::int64_t count) {
-  std::vector<std::uint8_t> buf(static_cast<std::size_t>(count) * Rec::kSize);
+void ReadChunk(const File& f, std::int64_t first, std::int64_t count, PopulatedVector<std::uint8_t>& buf) {
+  buf.resize(static_cast<std::size_t>(count) * Rec::kSize);
   f.ReadAt(static_cast<std::uint64_t>(first) * Rec::kSize, buf.data(), buf.size());
-  return buf;
+}
+
+// The text of a str[35] name field, without copying it.
+std::string_view NameView(const std::uint8_t* field) {
+  return std::string_view(reinterpret_cast<const char*>(field + 1), std::min<std::size_t>(field[0], 35));
 }
 
 template <class Rec>
-Rec RecordAt(const std::vector<std::uint8_t>& buf, std::int64_t i) {
+Rec RecordAt(const PopulatedVector<std::uint8_t>& buf, std::int64_t i) {
   Rec r;
   std::copy_n(buf.begin() + static_cast<std::ptrdiff_t>(i * Rec::kSize), Rec::kSize, r.raw.begin());
   return r;
@@ -81,6 +95,53 @@ struct KeptUser {
   std::int16_t oldExtPointer;
 };
 
+using KeptUsers = PopulatedVector<KeptUser>;
+
+// The kept users' names, open-addressed: a lookup is one probe into a small
+// array and one comparison with the record (the packer looks up every
+// extended record, so this is its inner loop).
+class NameTable {
+ public:
+  explicit NameTable(const KeptUsers& kept) : kept_(kept) {
+    std::size_t cap = 16;
+    while (cap < kept.size() * 2) cap <<= 1;
+    slots_.assign(cap, Slot{0, -1});
+    mask_ = cap - 1;
+  }
+  // Adds user k; returns the first user of that name (k when new).
+  int Insert(int k) {
+    std::string_view name = NameOf(k);
+    std::uint32_t h = Hash(name);
+    std::size_t i = h & mask_;
+    for (; slots_[i].user >= 0; i = (i + 1) & mask_)
+      if (slots_[i].hash == h && NameOf(slots_[i].user) == name) return slots_[i].user;
+    slots_[i] = Slot{h, k};
+    return k;
+  }
+  // The first kept user of that name, -1 for none.
+  int Find(std::string_view name) const {
+    std::uint32_t h = Hash(name);
+    for (std::size_t i = h & mask_; slots_[i].user >= 0; i = (i + 1) & mask_)
+      if (slots_[i].hash == h && NameOf(slots_[i].user) == name) return slots_[i].user;
+    return -1;
+  }
+  std::string_view NameOf(int k) const { return NameView(kept_[static_cast<std::size_t>(k)].rec.raw.data()); }
+
+ private:
+  struct Slot {
+    std::uint32_t hash;
+    int user;
+  };
+  static std::uint32_t Hash(std::string_view s) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char c : s) h = (h ^ c) * 16777619u;
+    return h;
+  }
+  const KeptUsers& kept_;
+  PopulatedVector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
+
 // Pairs extended records with kept users. A name held by one kept user
 // links as the packer always has: every extended record of that name
 // points to him and he to the first of them. When several kept users share
@@ -89,27 +150,32 @@ struct KeptUser {
 // surplus records of the name point to the first of those users.
 class Linker {
  public:
-  explicit Linker(const std::vector<KeptUser>& kept) : extOf_(kept.size(), -1) {
+  explicit Linker(const KeptUsers& kept) : names_(kept), extOf_(kept.size(), -1) {
     for (std::size_t k = 0; k < kept.size(); ++k) {
-      auto [it, fresh] = firstMain_.emplace(kept[k].rec.Name(), static_cast<int>(k));
-      if (!fresh) dupMains_[it->first].push_back(static_cast<int>(k));
+      int first = names_.Insert(static_cast<int>(k));
+      if (first != static_cast<int>(k)) {
+        auto& mains = dupMains_[first];
+        if (mains.empty()) mains.push_back(first);
+        mains.push_back(static_cast<int>(k));
+      }
     }
-    for (auto& [name, more] : dupMains_) more.insert(more.begin(), firstMain_[name]);
-    for (auto& [name, mains] : dupMains_)
+    for (auto& [first, mains] : dupMains_)
       for (int k : mains) {
         int p = kept[k].oldExtPointer;
         if (p >= 0) claims_.emplace(p, k);
       }
   }
 
-  bool Kept(const std::string& name) const { return firstMain_.count(name) != 0; }
-  const std::unordered_map<std::string, std::vector<int>>& duplicates() const { return dupMains_; }
+  // The first kept user named `name`, -1 for none.
+  int Find(std::string_view name) const { return names_.Find(name); }
+  // Names shared by several kept users: first user -> all of them.
+  const std::map<int, std::vector<int>>& duplicates() const { return dupMains_; }
+  std::string_view NameOf(int k) const { return names_.NameOf(k); }
 
-  // Extended record `oldPos` named `name` lands at `newPos`; returns the
-  // user pointer to store in it.
-  int Place(const std::string& name, std::int64_t oldPos, std::int64_t newPos) {
-    int first = firstMain_.at(name);
-    auto dup = dupMains_.find(name);
+  // Extended record `oldPos`, whose name's first kept user is `first`,
+  // lands at `newPos`; returns the user pointer to store in it.
+  int Place(int first, std::int64_t oldPos, std::int64_t newPos) {
+    auto dup = dupMains_.find(first);
     if (dup == dupMains_.end()) {
       if (extOf_[first] < 0) extOf_[first] = newPos;
       return first;
@@ -120,7 +186,7 @@ class Linker {
       extOf_[claim->second] = newPos;
       return claim->second;
     }
-    pending_[name].push_back(newPos);
+    pending_[first].push_back(newPos);
     return first;
   }
 
@@ -128,14 +194,14 @@ class Linker {
   // calls fix(newPos, user) for each record whose user pointer changes.
   template <class Fix>
   void Settle(Fix fix) {
-    for (auto& [name, positions] : pending_) {
-      const auto& mains = dupMains_.at(name);
+    for (auto& [first, positions] : pending_) {
+      const auto& mains = dupMains_.at(first);
       std::size_t next = 0;
       for (std::int64_t pos : positions) {
         while (next < mains.size() && extOf_[mains[next]] >= 0) ++next;
         if (next == mains.size()) break;
         extOf_[mains[next]] = pos;
-        if (mains[next] != mains.front()) fix(pos, mains[next]);
+        if (mains[next] != first) fix(pos, mains[next]);
       }
     }
   }
@@ -144,11 +210,11 @@ class Linker {
   std::int64_t ExtOf(std::size_t k) const { return extOf_[k]; }
 
  private:
-  std::unordered_map<std::string, int> firstMain_;
-  std::unordered_map<std::string, std::vector<int>> dupMains_;
+  NameTable names_;
+  std::map<int, std::vector<int>> dupMains_;
   std::unordered_map<std::int64_t, int> claims_;  // old ext position -> user
-  std::unordered_map<std::string, std::vector<std::int64_t>> pending_;
-  std::vector<std::int64_t> extOf_;
+  std::map<int, std::vector<std::int64_t>> pending_;
+  PopulatedVector<std::int64_t> extOf_;
 };
 
 std::string AbsoluteDir(const std::string& dir) {
@@ -183,9 +249,9 @@ class Compactor {
   bool lastReadFound_ = false;
   bool backup_ = false;
   std::string userInfoPath_;
-  std::vector<KeptUser> kept_;
+  KeptUsers kept_;
   std::vector<std::string> droppedNames_;
-  std::vector<std::uint32_t> extAliasKey_;  // per new extended record; 0 with empty alias
+  PopulatedVector<std::uint32_t> extAliasKey_;  // per new extended record; 0 with empty alias
   std::vector<bool> extHasAlias_;
   std::optional<Linker> linker_;
   std::string refusal_;
@@ -280,11 +346,16 @@ bool Compactor::MainPass(UserBaseTxn& txn) {
     today = DayNumber(now.year, now.month, now.day);
   }
   StagedFile* lastRead = lastRead_ ? &txn.Stage(kLastReadFile) : nullptr;
+  PopulatedVector<std::uint8_t> buf, lrBuf;
+  buf.reserve(kChunk * UserRecord::kSize);
+  if (lastRead) lrBuf.reserve(kChunk * LastReadRecord::kSize);
+  GatherList keptLastRead;
+  kept_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, kMaxUsers)));
   for (std::int64_t first = 0; first < count; first += kChunk) {
     std::int64_t n = std::min(kChunk, count - first);
-    std::vector<std::uint8_t> buf = ReadChunk<UserRecord>(users_, first, n);
-    std::vector<std::uint8_t> lrBuf;
-    if (lastRead) lrBuf = ReadChunk<LastReadRecord>(*lastRead_, first, n);
+    ReadChunk<UserRecord>(users_, first, n, buf);
+    keptLastRead.Clear();
+    if (lastRead) ReadChunk<LastReadRecord>(*lastRead_, first, n, lrBuf);
     for (std::int64_t i = 0; i < n; ++i) {
       UserRecord u = RecordAt<UserRecord>(buf, i);
       std::uint8_t attr = u.Attributes();
@@ -302,38 +373,45 @@ bool Compactor::MainPass(UserBaseTxn& txn) {
         return false;
       }
       kept_.push_back(KeptUser{u, u.ExtPointer()});
-      if (lastRead) lastRead->Write(lrBuf.data() + i * LastReadRecord::kSize, LastReadRecord::kSize);
+      if (lastRead) keptLastRead.Add(lrBuf.data() + i * LastReadRecord::kSize, LastReadRecord::kSize);
     }
+    if (lastRead) lastRead->WriteGather(keptLastRead.pieces());
   }
   return true;
 }
 
 bool Compactor::ExtendedPass(UserBaseTxn& txn) {
   linker_.emplace(kept_);
-  for (const auto& [name, mains] : linker_->duplicates())
-    out_ << "Note: " << mains.size() << " users are named \"" << name
+  for (const auto& [first, mains] : linker_->duplicates())
+    out_ << "Note: " << mains.size() << " users are named \"" << linker_->NameOf(first)
          << "\"; each keeps his own extended record.\n";
   StagedFile& out = txn.Stage(kExtUsersFile, kUsersFile);
   std::int64_t count = static_cast<std::int64_t>(extUsers_.Size() / UserExtRecord::kSize);
   std::int64_t w = 0;
+  PopulatedVector<std::uint8_t> buf;
+  buf.reserve(kChunk * UserExtRecord::kSize);
+  extAliasKey_.reserve(kept_.size() + 64);
+  GatherList keep;
   for (std::int64_t first = 0; first < count; first += kChunk) {
     std::int64_t n = std::min(kChunk, count - first);
-    std::vector<std::uint8_t> buf = ReadChunk<UserExtRecord>(extUsers_, first, n);
+    ReadChunk<UserExtRecord>(extUsers_, first, n, buf);
+    keep.Clear();
     for (std::int64_t i = 0; i < n; ++i) {
-      UserExtRecord e = RecordAt<UserExtRecord>(buf, i);
-      std::string name = e.Name();
-      if (!linker_->Kept(name)) continue;
-      e.SetUserPointer(static_cast<std::int16_t>(linker_->Place(name, first + i, w)));
-      std::string alias = e.Alias();
+      std::uint8_t* rec = buf.data() + i * UserExtRecord::kSize;
+      int owner = linker_->Find(NameView(rec + kExtNameOffset));
+      if (owner < 0) continue;
+      PutU16(rec + kExtUserPointerOffset, static_cast<std::uint16_t>(linker_->Place(owner, first + i, w)));
+      std::string_view alias = NameView(rec + kExtAliasOffset);
       extHasAlias_.push_back(!alias.empty());
       extAliasKey_.push_back(alias.empty() ? 0 : IndexKey(alias));
-      out.WriteRecord(e);
+      keep.Add(rec, UserExtRecord::kSize);
       ++w;
     }
+    out.WriteGather(keep.pieces());
   }
   linker_->Settle([&](std::int64_t pos, int user) {
     std::uint8_t le[2] = {static_cast<std::uint8_t>(user), static_cast<std::uint8_t>(user >> 8)};
-    out.PatchAt(static_cast<std::uint64_t>(pos) * UserExtRecord::kSize + 172, le, 2);
+    out.PatchAt(static_cast<std::uint64_t>(pos) * UserExtRecord::kSize + kExtUserPointerOffset, le, 2);
   });
   return true;
 }

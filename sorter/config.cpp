@@ -1,5 +1,6 @@
 #include "sorter/config.h"
 
+#include "platform/cp437.h"
 #include "platform/dospath.h"
 #include "platform/env.h"
 #include "platform/fileio.h"
@@ -30,6 +31,18 @@ std::uint16_t ParseLevel(std::string_view s) {
 }
 
 }  // namespace
+
+std::string HostTextToCp437(std::string_view text) {
+  bool ascii = true;
+  for (std::string_view rest = text; !rest.empty();) {
+    char32_t u = 0;
+    int n = DecodeUtf8(rest, &u);
+    if (n <= 0) return std::string(text);
+    ascii = ascii && n == 1;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return ascii ? std::string(text) : Utf8ToCp437(text);
+}
 
 LineupConfig ParseConfig(std::string_view text) {
   LineupConfig cfg;

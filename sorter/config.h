@@ -20,7 +20,12 @@ struct LineupConfig {
   bool stopIfError = false;
 };
 
-// Parses the text of LINEUP.CFG.
+// Text from the host (arguments, a configuration edited on Linux) in CP437,
+// the character set of the user names: UTF-8 is converted, anything else
+// is taken as CP437 already.
+std::string HostTextToCp437(std::string_view text);
+
+// Parses the text of LINEUP.CFG (CP437).
 LineupConfig ParseConfig(std::string_view text);
 
 // Where LINEUP.CFG is read from: the current directory, the program's

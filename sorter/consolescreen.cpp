@@ -1,6 +1,7 @@
 #include "sorter/consolescreen.h"
 
 #include "console/screenwriter.h"
+#include "platform/consolestart.h"
 #include "platform/terminal.h"
 
 namespace vntx::lineup {
@@ -20,7 +21,10 @@ void ConsoleScreen::End() {
   begun_ = false;
   TheScreen().SetTextAttr(attr::kLightGrey);
   SetCursorShape(savedShape_);
-  if (terminal_) Present();
+  if (!terminal_) return;
+  // The terminal is given back; the run's lines stay on it.
+  EndConsole();
+  terminal_ = false;
 }
 
 void ConsoleScreen::Write(std::string_view text, std::uint8_t attr) {

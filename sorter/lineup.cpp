@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <new>
+#include <variant>
 
 #include "platform/doserror.h"
 #include "platform/freememory.h"
 #include "platform/dospath.h"
 #include "sorter/config.h"
+#include "sorter/inuse.h"
+#include "sorter/mapping.h"
 #include "sorter/ordering.h"
 #include "sorter/sortspec.h"
 
@@ -21,18 +24,12 @@ void Banner(LineupScreen& s) {
   s.EndLine();
 }
 
-struct Spec {
-  SortSpec terms;
-  bool hadWords = false;
-};
-
-Spec ReadSpec(const std::vector<std::string>& words, bool upperCase, LineupScreen& s) {
-  Spec spec;
+SortSpec ReadSpec(const std::vector<std::string>& words, bool upperCase, LineupScreen& s) {
+  SortSpec spec;
   for (const auto& w : words) {
-    spec.hadWords = true;
     auto term = ParseTerm(upperCase ? ArgUpper(w) : w);
     if (term)
-      spec.terms.push_back(*term);
+      spec.push_back(*term);
     else
       MessageLine(s, "Parameter \"" + w + "\" not identified!");
   }
@@ -76,7 +73,7 @@ struct SideFile {
 // Opens the side files; a file with fewer records than USERS.BBS counts as
 // one that cannot be opened, since saving would run off its end after
 // USERS.BBS was already reordered. Returns whether all three are usable.
-bool OpenSideFiles(UserBase& base, std::int64_t users, LineupScreen& s) {
+bool OpenSideFiles(UserBase& base, std::int64_t users, const std::vector<bool>& inUse, LineupScreen& s) {
   SideFile sides[] = {
       {&base.extUsers, kExtUsersFile, "     -> User pointers in USERS.BBS & VUSERS.BBS will NOT be changed.", 0},
       {&base.nameIndex, kNameIndexFile, "     -> User index file will NOT be sorted.", NameIndexEntry::kSize},
@@ -84,9 +81,11 @@ bool OpenSideFiles(UserBase& base, std::int64_t users, LineupScreen& s) {
        LastReadRecord::kSize},
   };
   bool allOpen = true;
-  for (auto& side : sides) {
+  for (std::size_t i = 0; i < std::size(sides); ++i) {
+    auto& side = sides[i];
     std::string name = MatchNameInDir(base.dir, side.name);
-    auto f = File::TryOpen(JoinPath(base.dir, name), OpenMode::kReadWrite);
+    std::string path = JoinPath(base.dir, name);
+    auto f = inUse[i] ? std::nullopt : File::TryOpen(path, OpenMode::kReadWrite);
     bool usable = f.has_value();
     if (usable && side.recSize != 0 && static_cast<std::int64_t>(f->Size() / side.recSize) < users) {
       usable = false;
@@ -119,7 +118,7 @@ bool CountdownContinues(LineupScreen& s) {
     key = s.WaitKey(1000);
     if (key) break;
     --count;
-    char num[4];
+    char num[12];
     std::snprintf(num, sizeof num, "%2d", count);
     s.WriteAtColumn(78, num, attr::kWhite);
   }
@@ -127,21 +126,21 @@ bool CountdownContinues(LineupScreen& s) {
   return !(key && *key == kEscape);
 }
 
-std::vector<UserRecord> LoadUsers(File& users, std::int64_t count, LineupScreen& s) {
-  std::vector<UserRecord> recs(static_cast<std::size_t>(count));
+// The main records in memory: a record is exactly its bytes, so the file's
+// bytes are the records.
+struct LoadedUsers {
+  FileBytes bytes;
+  std::span<const UserRecord> recs;
+};
+
+std::unique_ptr<LoadedUsers> LoadUsers(File& users, std::int64_t count, LineupScreen& s) {
+  static_assert(sizeof(UserRecord) == UserRecord::kSize && alignof(UserRecord) == 1);
   ProgressBar bar(s, count);
-  constexpr std::int64_t kBlock = 1024;
-  std::vector<std::uint8_t> buf;
-  for (std::int64_t p = 0; p < count; p += kBlock) {
-    std::int64_t len = std::min(kBlock, count - p);
-    buf.resize(static_cast<std::size_t>(len) * UserRecord::kSize);
-    users.ReadAt(static_cast<std::uint64_t>(p) * UserRecord::kSize, buf.data(), buf.size());
-    for (std::int64_t i = 0; i < len; ++i)
-      std::copy_n(&buf[static_cast<std::size_t>(i) * UserRecord::kSize], UserRecord::kSize,
-                  recs[static_cast<std::size_t>(p + i)].raw.begin());
-    bar.Update(p + len);
-  }
-  return recs;
+  auto loaded = std::unique_ptr<LoadedUsers>(
+      new LoadedUsers{FileBytes(users, static_cast<std::uint64_t>(count) * UserRecord::kSize), {}});
+  loaded->recs = {reinterpret_cast<const UserRecord*>(loaded->bytes.data()), static_cast<std::size_t>(count)};
+  bar.Update(count);
+  return loaded;
 }
 
 }  // namespace
@@ -194,84 +193,100 @@ void ShowUsage(LineupScreen& s) {
   }
 }
 
-int RunLineup(const RunSettings& run, LineupScreen& s) {
-  s.Begin();
-  Banner(s);
+namespace {
 
+// The keys from the command line, or from SORTBY when it has none; or the
+// errorlevel when there is nothing to sort by.
+std::variant<SortSpec, int> ChooseSpec(const RunSettings& run, const LineupConfig& cfg, LineupScreen& s) {
   for (const auto& a : run.args) {
     if (IsHelpArgument(a)) {
       ShowUsage(s);
-      s.End();
       return level::kUsage;
     }
   }
-  LineupConfig cfg = run.configText ? ParseConfig(*run.configText) : LineupConfig{};
-  Spec spec = run.args.empty() ? ReadSpec(cfg.sortBy, false, s) : ReadSpec(run.args, true, s);
-  if (spec.terms.empty()) {
-    if (run.args.empty()) {
-      ShowUsage(s);
-      s.End();
-      return level::kUsage;
-    }
-    MessageLine(s, "Sorting by: Nothing!");
-    s.End();
-    return level::kNoKey;
+  SortSpec spec = run.args.empty() ? ReadSpec(cfg.sortBy, false, s) : ReadSpec(run.args, true, s);
+  if (!spec.empty()) return spec;
+  if (run.args.empty()) {
+    ShowUsage(s);
+    return level::kUsage;
   }
-  ListSpec(spec.terms, s);
+  MessageLine(s, "Sorting by: Nothing!");
+  return level::kNoKey;
+}
 
-  UserBase base;
-  base.dir = run.systemDir;
+// Opens USERS.BBS and the side files; 0 to go on, else the errorlevel.
+int OpenBase(UserBase& base, const LineupConfig& cfg, std::int64_t& count, LineupScreen& s) {
   // A run cut short earlier is finished or undone before anything is read.
-  RecoveryResult recovered = RecoverUserBase(base.dir);
-  if (recovered != RecoveryResult::kClean) MessageLine(s, RecoveryNote(recovered));
+  // (A directory that is not there has nothing to finish; the open below
+  // reports it.)
+  if (DirectoryExists(base.dir)) {
+    RecoveryResult recovered = RecoverUserBase(base.dir);
+    if (recovered != RecoveryResult::kClean) MessageLine(s, RecoveryNote(recovered));
+  }
+  // Side files first, as OpenSideFiles takes them, then USERS.BBS.
+  std::vector<std::string> paths;
+  for (const char* name : {kExtUsersFile, kNameIndexFile, kLastReadFile, kUsersFile})
+    paths.push_back(JoinPath(base.dir, MatchNameInDir(base.dir, name)));
+  const std::vector<bool> inUse = OpenElsewhere(paths);
 
   base.users.name = MatchNameInDir(base.dir, kUsersFile);
-  int err = 0;
-  base.users.file = File::TryOpen(JoinPath(base.dir, base.users.name), OpenMode::kReadWrite, &err);
-  if (!base.users) {
-    int lvl = UsersOpenFailure(err, base.dir + kUsersFile, s);
-    s.End();
-    return lvl;
-  }
-  const auto count = static_cast<std::int64_t>(base.users.file->Size() / UserRecord::kSize);
+  int err = dos::kAccessDenied;
+  if (!inUse[3]) base.users.file = File::TryOpen(paths[3], OpenMode::kReadWrite, &err);
+  if (!base.users) return UsersOpenFailure(err, base.dir + kUsersFile, s);
+  count = static_cast<std::int64_t>(base.users.file->Size() / UserRecord::kSize);
   if (count > kMaxUsers) {
     CriticalError(s, "  Too many users (" + std::to_string(count) + ") to sort, at most " +
                          std::to_string(kMaxUsers) + "! Nothing was changed.");
-    s.End();
     return level::kNoMemory;
   }
-  if (!OpenSideFiles(base, count, s)) {
-    if (cfg.stopIfError || !CountdownContinues(s)) {
-      s.End();
-      return level::kSideFileStop;
-    }
-  }
-  if (count == 0) {
-    s.End();
-    return level::kNoUsers;
-  }
+  if (!OpenSideFiles(base, count, inUse, s) && (cfg.stopIfError || !CountdownContinues(s)))
+    return level::kSideFileStop;
+  return count == 0 ? level::kNoUsers : 0;
+}
 
+int SortAndSave(UserBase& base, std::int64_t count, const SortSpec& spec, const LineupConfig& cfg,
+                LineupScreen& s) {
   MessageLine(s, "Loading the whole user base (" + std::to_string(count) + " users) to memory.");
   const auto freeMem = static_cast<std::uint64_t>(std::max<std::int64_t>(LargestFreeBlock(), 0));
   if (freeMem / UserRecord::kSize < static_cast<std::uint64_t>(count)) {
     CriticalError(s, "  Not enough memory (" + std::to_string(freeMem / 1024) + "KB) to sort users!");
-    s.End();
     return level::kNoMemory;
   }
-  std::vector<UserRecord> recs = LoadUsers(*base.users.file, count, s);
+  auto loaded = LoadUsers(*base.users.file, count, s);
 
   MessageLine(s, "Sorting user base in memory.");
-  Order order = ComputeOrder(recs, spec.terms, cfg.sysops);
+  Order order = ComputeOrder(loaded->recs, spec, cfg.sysops);
 
   UserBaseTxn txn(base.dir);
   SaveOptions opt;
   // The LASTREAD step runs after the record copies were given back, so the
   // whole budget is there for it.
   opt.slowLastRead = freeMem / LastReadRecord::kSize <= static_cast<std::uint64_t>(count);
-  StageOrder(base, recs, order, opt, txn, s);
+  StageOrder(base, loaded->recs, order, opt, txn, s);
   txn.Commit();
-  s.End();
   return level::kSaved;
+}
+
+int RunSteps(const RunSettings& run, LineupScreen& s) {
+  Banner(s);
+  LineupConfig cfg = run.configText ? ParseConfig(*run.configText) : LineupConfig{};
+  auto spec = ChooseSpec(run, cfg, s);
+  if (auto* lvl = std::get_if<int>(&spec)) return *lvl;
+  ListSpec(std::get<SortSpec>(spec), s);
+  UserBase base;
+  base.dir = run.systemDir;
+  std::int64_t count = 0;
+  if (int lvl = OpenBase(base, cfg, count, s); lvl != 0) return lvl;
+  return SortAndSave(base, count, std::get<SortSpec>(spec), cfg, s);
+}
+
+}  // namespace
+
+int RunLineup(const RunSettings& run, LineupScreen& s) {
+  s.Begin();
+  int lvl = RunSteps(run, s);
+  s.End();
+  return lvl;
 }
 
 int RunLineupReportingErrors(const RunSettings& run, LineupScreen& screen) {

@@ -29,21 +29,64 @@ std::size_t MoveSysopsToFront(Order& order, std::span<const UserRecord> recs, co
   return block;
 }
 
+namespace {
+
+// The text a string key compares, as a view into the record.
+std::string_view TextOf(const UserRecord& rec, SortKey key) {
+  auto field = [&](std::size_t off, std::size_t max) {
+    std::size_t len = std::min<std::size_t>(rec.raw[off], max);
+    return std::string_view(reinterpret_cast<const char*>(&rec.raw[off + 1]), len);
+  };
+  if (key == SortKey::kCity) return field(36, 25);
+  std::string_view name = field(0, 35);
+  auto sp = name.find(' ');
+  if (key == SortKey::kFirst) return sp == std::string_view::npos ? std::string_view() : name.substr(0, sp);
+  return sp == std::string_view::npos ? name : name.substr(sp + 1);
+}
+
+// The first eight bytes, big-endian, so that comparing numbers compares the
+// texts as far as those bytes go.
+std::uint64_t Prefix(std::string_view t) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < 8; ++i) v = (v << 8) | (i < t.size() ? static_cast<std::uint8_t>(t[i]) : 0u);
+  return v;
+}
+
+}  // namespace
+
 std::vector<std::uint16_t> KeyRanks(std::span<const UserRecord> recs, SortKey key) {
   std::vector<std::uint16_t> rank(recs.size());
   if (!InfoOf(key).isString) {
     for (std::size_t i = 0; i < recs.size(); ++i) rank[i] = NumericField(recs[i], key);
     return rank;
   }
-  std::vector<std::string> text(recs.size());
-  for (std::size_t i = 0; i < recs.size(); ++i) text[i] = StringField(recs[i], key);
-  std::vector<std::int32_t> idx(recs.size());
-  std::iota(idx.begin(), idx.end(), 0);
-  std::sort(idx.begin(), idx.end(), [&](auto a, auto b) { return text[a] < text[b]; });
+  struct Item {
+    std::uint64_t prefix;
+    std::string_view text;
+    std::uint32_t index;
+  };
+  std::vector<Item> items(recs.size());
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    auto t = TextOf(recs[i], key);
+    items[i] = {Prefix(t), t, static_cast<std::uint32_t>(i)};
+  }
+  // Equal prefixes fall back to the whole texts; a text shorter than eight
+  // bytes is padded with zeros there, so "A" and "A\0" tie on the prefix and
+  // are told apart by the texts.
+  // Texts of up to eight bytes that tie on the prefix differ only in length
+  // (the longer one goes on with zeros).
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.text.size() <= 8 && b.text.size() <= 8) return a.text.size() < b.text.size();
+    return a.text < b.text;
+  });
+  auto same = [](const Item& a, const Item& b) {
+    return a.prefix == b.prefix && a.text.size() == b.text.size() && (a.text.size() <= 8 || a.text == b.text);
+  };
   std::uint16_t r = 0;
-  for (std::size_t i = 0; i < idx.size(); ++i) {
-    if (i > 0 && text[idx[i]] != text[idx[i - 1]]) ++r;
-    rank[idx[i]] = r;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0 && !same(items[i], items[i - 1])) ++r;
+    rank[items[i].index] = r;
   }
   return rank;
 }
@@ -73,10 +116,34 @@ std::vector<std::uint16_t> KeyRanks(std::span<const UserRecord> recs, SortKey ke
 // Both orders are total orders on (value, position in class), so sorting a
 // class by that pair gives exactly the permutation the exchanges give. The
 // tests hold this against the exchange loop itself.
+namespace {
+
+// Sorts 32-bit keys: byte by byte from the lowest (skipping bytes that are
+// the same in every key) for long lists, by comparison for short ones.
+void SortKeys(std::vector<std::uint32_t>& keys, std::vector<std::uint32_t>& scratch) {
+  if (keys.size() < 256) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  std::uint32_t differ = 0;
+  for (auto k : keys) differ |= k ^ keys[0];
+  scratch.resize(keys.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (((differ >> shift) & 0xFFu) == 0) continue;
+    std::size_t count[257] = {};
+    for (auto k : keys) ++count[((k >> shift) & 0xFFu) + 1];
+    for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+    for (auto k : keys) scratch[count[(k >> shift) & 0xFFu]++] = k;
+    keys.swap(scratch);
+  }
+}
+
+}  // namespace
+
 void ShellSortByRank(std::span<std::int32_t> range, const std::vector<std::uint16_t>& rank, bool descending) {
   const std::size_t n = range.size();
   std::vector<std::int32_t> members;
-  std::vector<std::uint32_t> sortKeys;
+  std::vector<std::uint32_t> sortKeys, scratch;
   members.reserve(n);
   sortKeys.reserve(n);
   for (std::size_t gap = n / 2; gap > 0; gap /= 2) {
@@ -103,7 +170,7 @@ void ShellSortByRank(std::span<std::int32_t> range, const std::vector<std::uint1
         }
         sortKeys.push_back((v << 16) | at);
       }
-      std::sort(sortKeys.begin(), sortKeys.end());
+      SortKeys(sortKeys, scratch);
       std::size_t p = c;
       for (auto key : sortKeys) {
         std::uint32_t at = key & 0xFFFFu;

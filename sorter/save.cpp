@@ -1,7 +1,11 @@
 #include "sorter/save.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <vector>
+
+#include "sorter/mapping.h"
 
 namespace vntx::lineup {
 namespace {
@@ -9,6 +13,27 @@ namespace {
 // Checkpoints for the interruption tests every so many records, beside the
 // ones the transaction passes itself.
 constexpr std::int64_t kCheckpointEvery = 64;
+
+// Hands pieces of memory (records in place in the old file's bytes) to the
+// staged file without copying them, a thousand or so per system call.
+class Gatherer {
+ public:
+  explicit Gatherer(StagedFile& out) : out_(out) {}
+  void Add(const void* data, std::size_t len) {
+    list_.Add(data, len);
+    if (list_.pieces().size() >= kPiecesPerCall) Flush();
+  }
+  void Flush() {
+    if (list_.pieces().empty()) return;
+    out_.WriteGather(list_.pieces());
+    list_.Clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiecesPerCall = 1024;
+  StagedFile& out_;
+  GatherList list_;
+};
 
 void Step(LineupScreen& s, std::string_view name) {
   s.Write("  ", attr::kLightGrey);
@@ -37,11 +62,13 @@ void StageUsers(UserBase& base, std::span<const UserRecord> recs, const Order& o
   const auto n = static_cast<std::int64_t>(order.size());
   ProgressBar bar(screen, n);
   StagedFile& out = txn.Stage(base.users.name);
+  Gatherer g(out);
   for (std::int64_t p = 0; p < n; ++p) {
-    out.WriteRecord(recs[order[p]]);
+    g.Add(recs[order[p]].raw.data(), UserRecord::kSize);
     if (p % kCheckpointEvery == 0) TxnCheckpoint();
     bar.Update(p + 1);
   }
+  g.Flush();
   CopyTail(out, *base.users.file, static_cast<std::uint64_t>(n) * UserRecord::kSize);
 }
 
@@ -71,58 +98,50 @@ void StageBackPointers(UserBase& base, std::span<const UserRecord> recs, const O
     return;
   }
   StagedFile& out = txn.Stage(base.extUsers.name);
-  constexpr std::int64_t kBlock = 512;
-  std::vector<std::uint8_t> buf;
-  for (std::int64_t e = 0; e < extCount; e += kBlock) {
-    std::int64_t len = std::min(kBlock, extCount - e);
-    buf.resize(static_cast<std::size_t>(len) * UserExtRecord::kSize);
-    src.ReadAt(static_cast<std::uint64_t>(e) * UserExtRecord::kSize, buf.data(), buf.size());
-    for (std::int64_t i = 0; i < len; ++i) {
-      std::int32_t ptr = newPointer[static_cast<std::size_t>(e + i)];
-      if (ptr >= 0) PutU16(&buf[static_cast<std::size_t>(i) * UserExtRecord::kSize + 172], static_cast<std::uint16_t>(ptr));
+  FileBytes old(src, static_cast<std::uint64_t>(extCount) * UserExtRecord::kSize);
+  // The unchanged bytes go over in pieces between the new pointers, which
+  // wait in `values` until their pieces are written.
+  std::vector<std::array<std::uint8_t, 2>> values;
+  values.reserve(static_cast<std::size_t>(n));
+  Gatherer g(out);
+  std::uint64_t from = 0;
+  for (std::int64_t e = 0; e < extCount; ++e) {
+    std::int32_t ptr = newPointer[static_cast<std::size_t>(e)];
+    if (ptr >= 0) {
+      std::uint64_t at = static_cast<std::uint64_t>(e) * UserExtRecord::kSize + 172;
+      g.Add(old.data() + from, static_cast<std::size_t>(at - from));
+      values.emplace_back();
+      PutU16(values.back().data(), static_cast<std::uint16_t>(ptr));
+      g.Add(values.back().data(), 2);
+      from = at + 2;
     }
-    out.Write(buf.data(), buf.size());
-    TxnCheckpoint();
-    bar.Update(e + len);
+    if (e % kCheckpointEvery == 0) TxnCheckpoint();
+    if (e % 1024 == 0) bar.Update(e);
   }
+  g.Add(old.data() + from, static_cast<std::size_t>(old.size() - from));
+  g.Flush();
+  bar.Update(extCount);
   CopyTail(out, src, static_cast<std::uint64_t>(extCount) * UserExtRecord::kSize);
 }
 
-// All records of moved positions are read into memory (the first half of
-// the bar), then the new file is written in the new order (the second).
+// The records of all users are read into memory (the first half of the
+// bar), then the new file is written in the new order (the second).
 void StagePermutationInMemory(BaseFile& file, std::size_t recSize, const Order& order, UserBaseTxn& txn,
                               LineupScreen& screen) {
   const auto n = static_cast<std::int64_t>(order.size());
   const File& src = *file.file;
   ProgressBar bar(screen, 2 * n);
-  std::vector<std::uint8_t> old(static_cast<std::size_t>(n) * recSize);
-  std::vector<bool> have(static_cast<std::size_t>(n), false);
-  // Moved records are read in large blocks.
-  constexpr std::int64_t kBlock = 2048;
-  for (std::int64_t p = 0; p < n; p += kBlock) {
-    std::int64_t len = std::min(kBlock, n - p);
-    bool anyMoved = false;
-    for (std::int64_t q = p; q < p + len && !anyMoved; ++q) anyMoved = order[q] != q;
-    if (anyMoved) {
-      src.ReadAt(static_cast<std::uint64_t>(p) * recSize, &old[static_cast<std::size_t>(p) * recSize],
-                 static_cast<std::size_t>(len) * recSize);
-      std::fill(have.begin() + p, have.begin() + p + len, true);
-    }
-    bar.Update(p + len);
-  }
+  FileBytes old(src, static_cast<std::uint64_t>(n) * recSize);
+  bar.Update(n);
   StagedFile& out = txn.Stage(file.name);
-  std::vector<std::uint8_t> rec(recSize);
+  Gatherer g(out);
   for (std::int64_t p = 0; p < n; ++p) {
-    auto from = static_cast<std::size_t>(order[p]);
-    if (have[from]) {
-      out.Write(&old[from * recSize], recSize);
-    } else {
-      // A record that stays in place, in a block where nothing moved.
-      out.CopyFrom(src, static_cast<std::uint64_t>(p) * recSize, recSize);
-    }
+    g.Add(old.data() + static_cast<std::size_t>(order[p]) * recSize, recSize);
     if (p % kCheckpointEvery == 0) TxnCheckpoint();
-    bar.Update(n + p + 1);
+    if (p % 1024 == 0) bar.Update(n + p);
   }
+  g.Flush();
+  bar.Update(2 * n);
   CopyTail(out, src, static_cast<std::uint64_t>(n) * recSize);
 }
 

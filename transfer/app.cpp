@@ -1,6 +1,8 @@
 #include "transfer/app.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -101,6 +103,10 @@ int FerrixMain(int argc, char** argv) {
     }
     // The request is read: from here the transfer file holds the result.
     WriteWholeFile(kTransferFileName, "", 0);
+    // When the caller's line is our terminal, a hang-up arrives as SIGHUP:
+    // it is lost carrier, which the protocols handle, and the files that
+    // completed must still be listed.
+    std::signal(SIGHUP, SIG_IGN);
 
     std::unique_ptr<Line> line;
     std::string lineProblem;
@@ -127,12 +133,26 @@ int FerrixMain(int argc, char** argv) {
     if (console) line->SetKeyPoll(console->keys());
 
     Session session(*line, screen, req->speed, reserve);
+    // FERRIX_MESSAGES names a file that receives every message as a line
+    // ("I first|second" or "E first|second"): for tests and diagnosis.
+    std::FILE* messages = nullptr;
+    if (const char* m = std::getenv("FERRIX_MESSAGES"); m != nullptr && *m != '\0') {
+      messages = std::fopen(m, "a");
+      if (messages != nullptr) {
+        session.SetMessageLog([messages](bool error, std::string_view a, std::string_view b) {
+          std::fprintf(messages, "%c %.*s|%.*s\n", error ? 'E' : 'I', static_cast<int>(a.size()), a.data(),
+                       static_cast<int>(b.size()), b.data());
+          std::fflush(messages);
+        });
+      }
+    }
     session.ShowFrame(req->upload);
     std::vector<ResultLine> done = req->upload ? Upload(session, *req) : Download(session, *req);
     std::optional<std::uint32_t> seconds;
     if (req->upload) seconds = session.RunSeconds();
     std::string text = ResultText(done, seconds);
     WriteWholeFile(kTransferFileName, text.data(), text.size());
+    if (messages != nullptr) std::fclose(messages);
     if (req->upload) {
       screen.Line("Upload took : " + std::to_string(*seconds) + " seconds");
       screen.Clear(0x07);

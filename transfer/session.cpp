@@ -138,6 +138,7 @@ void Session::ShowProgress(std::int64_t bytes, unsigned blockSize) {
 }
 
 void Session::ShowInfo(std::string_view first, std::string_view second) {
+  if (log_) log_(false, first, second);
   ScrollLine(kMsgTop, kMsgBottom);
   std::string a(first), b = " " + std::string(second);
   screen_.Put(kAreaLeft, kMsgBottom, kAttrFrame, a.substr(0, 59));
@@ -146,6 +147,7 @@ void Session::ShowInfo(std::string_view first, std::string_view second) {
 }
 
 void Session::ShowError(std::string_view first, std::string_view second) {
+  if (log_) log_(true, first, second);
   ScrollLine(kMsgTop, kMsgBottom);
   std::string a(first), b = " " + std::string(second);
   screen_.Put(kAreaLeft, kMsgBottom, kAttrError, a.substr(0, 59));

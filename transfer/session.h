@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,10 @@ class Session {
   std::uint32_t RunSeconds() const;
   StatusScreen& screen() { return screen_; }
 
+  // Also hands every message to `log` (error flag, first part, second part).
+  using MessageLog = std::function<void(bool, std::string_view, std::string_view)>;
+  void SetMessageLog(MessageLog log) { log_ = std::move(log); }
+
  private:
   void ScrollLine(int top, int bottom);
   void PutValueLeft(int row, std::string_view text);
@@ -98,6 +103,7 @@ class Session {
   std::uint64_t fileStartMs_ = 0;
   std::optional<std::uint32_t> estimate_;  // seconds, for the time left
   std::optional<std::uint64_t> efficiencyStartMs_;
+  MessageLog log_;
 };
 
 }  // namespace vntx::transfer

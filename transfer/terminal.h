@@ -22,4 +22,8 @@ class LocalConsole {
 // line's descriptors) or there is none: then nothing.
 std::unique_ptr<LocalConsole> OpenLocalConsole(const std::vector<int>& lineFds);
 
+// The status window and keys on whatever terminal backend is installed
+// (the real one, or a headless one in tests); removes it at the end.
+std::unique_ptr<LocalConsole> ConsoleOnInstalledTerminal();
+
 }  // namespace vntx::transfer

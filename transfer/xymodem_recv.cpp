@@ -14,13 +14,6 @@
 namespace vntx::transfer {
 namespace {
 
-// What a good header block announced.
-struct HeaderInfo {
-  std::string name;                      // empty: end of batch
-  std::int64_t size = 0;
-  std::optional<std::uint32_t> dosTime;  // stamp for the received file
-};
-
 enum class HeaderResult { kFile, kEnd, kFailed };
 
 bool IsStreaming(char r) { return r == 'G' || r == 'Q'; }
@@ -38,7 +31,14 @@ std::string DigitsOnly(std::string_view s) {
   return d;
 }
 
-HeaderInfo ParseHeader(const std::uint8_t* d) {
+bool BlockCheckOk(const std::uint8_t* data, std::size_t n, bool crc, int c1, int c2) {
+  if (crc) return c1 >= 0 && c2 >= 0 && Crc16(data, n) == ((c1 << 8) | c2);
+  return c1 >= 0 && Checksum(data, n) == c1;
+}
+
+}  // namespace
+
+HeaderInfo ParseHeaderBlock(const std::uint8_t* d) {
   HeaderInfo h;
   std::size_t i = 0;
   while (i < kHeaderDataSize && d[i] != 0) {
@@ -79,6 +79,8 @@ HeaderInfo ParseHeader(const std::uint8_t* d) {
   }
   return h;
 }
+
+namespace {
 
 HeaderResult ReceiveHeader(Session& s, char start, HeaderInfo* out) {
   Line& line = s.line();
@@ -145,7 +147,7 @@ HeaderResult ReceiveHeader(Session& s, char start, HeaderInfo* out) {
         break;
       }
       if (good) {
-        *out = ParseHeader(data.data());
+        *out = ParseHeaderBlock(data.data());
         line.PortSendByte(kAck);
         return out->name.empty() ? HeaderResult::kEnd : HeaderResult::kFile;
       }
@@ -267,7 +269,16 @@ bool ReceiveData(Session& s, const std::string& path, char r, std::int64_t size,
         int c1 = line.PortReadByte(15);
         int c2 = crc ? line.PortReadByte(15) : 0;
         bool good = false, diskError = false;
-        if (got < bs || bn < 0 || bc < 0 || bc != 255 - bn) {
+        bool complementOk = got == bs && bn >= 0 && bc >= 0 && bc == 255 - bn;
+        if (complementOk && !IsStreaming(r) && static_cast<unsigned>(bn) == ((expected - 1) & 0xFF) &&
+            BlockCheckOk(buf.data(), bs, crc, c1, c2)) {
+          // The sender missed our ACK and sent the last block again: it is
+          // acknowledged again and not written twice.
+          line.PortSendByte(kAck);
+          c = line.PortReadByte(20);
+          continue;
+        }
+        if (!complementOk) {
           s.ShowError("Bad block complement");
         } else if (static_cast<unsigned>(bn) != (expected & 0xFF)) {
           s.ShowError("Block number mismatch");

@@ -57,8 +57,8 @@ bool AllZero(const HeaderBlock& h) {
 void SendCheck(Line& line, const std::uint8_t* data, std::size_t n, bool crc) {
   if (crc) {
     std::uint16_t v = Crc16(data, n);
-    line.PortSendByte(static_cast<std::uint8_t>(v >> 8));
-    line.PortSendByte(static_cast<std::uint8_t>(v & 0xFF));
+    const std::uint8_t check[2] = {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v & 0xFF)};
+    line.PortWriteBlock(check, 2);
   } else {
     line.PortSendByte(static_cast<std::uint8_t>(Checksum(data, n)));
   }
@@ -236,6 +236,7 @@ bool XySend(Session& s, const std::string& path, char r) {
     s.EfficiencyStart();
 
     std::array<std::uint8_t, kBlock1K> buf{};
+    std::array<std::uint8_t, kBlock1K + 3> frame{};
     unsigned blockNo = 1;
     std::int64_t sent = 0;
     int goodRun = 0, errorsSinceChange = 0;
@@ -250,10 +251,13 @@ bool XySend(Session& s, const std::string& path, char r) {
       std::memset(buf.data() + n, 0x1A, bs - static_cast<std::size_t>(n));
       remaining -= static_cast<std::int64_t>(bs);
       do {
-        line.PortSendByte(bs == kBlock1K ? kStx : kSoh);
-        line.PortSendByte(static_cast<std::uint8_t>(blockNo & 0xFF));
-        line.PortSendByte(static_cast<std::uint8_t>(255 - (blockNo & 0xFF)));
-        line.PortWriteBlock(buf.data(), bs);
+        // Header and data go to the driver in one write, the check bytes
+        // after the input purge.
+        frame[0] = bs == kBlock1K ? kStx : kSoh;
+        frame[1] = static_cast<std::uint8_t>(blockNo & 0xFF);
+        frame[2] = static_cast<std::uint8_t>(255 - (blockNo & 0xFF));
+        std::memcpy(frame.data() + 3, buf.data(), bs);
+        line.PortWriteBlock(frame.data(), bs + 3);
         if (!streaming) line.PortPurgeInput();
         SendCheck(line, buf.data(), bs, crc);
         if (streaming) {

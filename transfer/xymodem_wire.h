@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace vntx::transfer {
 
@@ -23,5 +25,15 @@ inline int Checksum(const std::uint8_t* data, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) sum += data[i];
   return static_cast<int>(sum & 0xFF);
 }
+
+// What a received Ymodem header block announces.
+struct HeaderInfo {
+  std::string name;                      // empty: end of batch
+  std::int64_t size = 0;
+  std::optional<std::uint32_t> dosTime;  // stamp for the received file
+};
+
+// Reads the 128 data bytes of a received header block.
+HeaderInfo ParseHeaderBlock(const std::uint8_t* data);
 
 }  // namespace vntx::transfer

@@ -243,6 +243,25 @@ TEST_F(AreaConvFiles, AreaPutUsageAndFailuresLeaveConfigAlone) {
   }
 }
 
+TEST_F(AreaConvFiles, AreaPutWithoutAWholeConfig) {
+  struct Case {
+    std::size_t configSize;  // 0: no CONFIG.BBS
+    const char* message;
+  } cases[] = {{0, "Can't find CONFIG.BBS"}, {9710, "Can't read CONFIG.BBS"}};
+  for (const auto& c : cases) {
+    ScratchDir d;
+    std::string config = Bytes(cfg).substr(0, c.configSize);
+    if (c.configSize) WriteFile(d / "CONFIG.BBS", config);
+    WriteFile(d / "BOARDS.BBS", std::string(14000, '\x01'));
+    auto r = RunTool("AREAPUT", {"1"}, d.path());
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Done!"), std::string::npos);
+    if (c.configSize) {
+      EXPECT_EQ(ReadFile(d / "CONFIG.BBS"), config);
+    }
+  }
+}
+
 TEST_F(AreaConvFiles, AreaPutFindsBoardsInTheSystemDirectory) {
   WriteFile(dir / "CONFIG.BBS", Bytes(cfg));
   BoardRecord b = Board("From System Dir", "SYSDIR", 0, 4);
@@ -264,6 +283,32 @@ TEST_F(AreaConvFiles, AreaGetThenAreaPutClearsAddressIndex) {
   ASSERT_EQ(RunTool("AREAPUT", {"1"}, dir.path()).exitCode, 0);
   std::string after = ReadFile(dir / "CONFIG.BBS");
   EXPECT_EQ(after.substr(1090, 200), std::string(200, '\0'));
+}
+
+}  // namespace
+}  // namespace vntx::areaconv
+
+namespace vntx::areaconv {
+namespace {
+
+// In a real terminal one key answers the question, without Enter.
+TEST(AreaGetTerminal, OneKeyStartsTheConversion) {
+  if (!testkit::TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir d;
+  MainConfig cfg;
+  MsgAreaEntry a;
+  a.SetAreaName("Local Chat");
+  cfg.SetMsgArea(1, a);
+  WriteFile(d / "CONFIG.BBS", Bytes(cfg));
+  WriteFile(d / "VCONFIG.BBS", Bytes(ExtConfig{}));
+  testkit::TmuxPane pane(std::string(VNTX_BIN_DIR) + "/AREAGET", d.path());
+  ASSERT_TRUE(pane.WaitFor("any other key to begin")) << pane.Screen();
+  pane.SendKeys("x");
+  ASSERT_TRUE(pane.WaitFor("[exit 0]")) << pane.Screen();
+  EXPECT_NE(pane.Screen().find("Converting...\nDone!"), std::string::npos) << pane.Screen();
+  std::string boards = ReadFile(d / "BOARDS.BBS");
+  ASSERT_EQ(boards.size(), 14000u);
+  EXPECT_EQ(boards.substr(1, 10), "Local Chat");
 }
 
 }  // namespace

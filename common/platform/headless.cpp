@@ -31,8 +31,20 @@ void HeadlessTerminal::PushModifiers(std::uint16_t flags) {
 void HeadlessTerminal::PushIdle() { queue_.push_back({true, {}}); }
 
 std::optional<InputEvent> HeadlessTerminal::NextEvent() {
-  if (idlePending_) return std::nullopt;  // let the waiting loop make one pass
-  if (queue_.empty()) return std::nullopt;
+  if (idlePending_) {  // one empty look for the marker, then on
+    idlePending_ = false;
+    return std::nullopt;
+  }
+  if (queue_.empty()) {
+    // A program polling KeyPressed() in a loop must not spin for ever on
+    // an exhausted script.
+    if (++emptyPolls_ > 100000) {
+      emptyPolls_ = 0;
+      if (!(onEmpty_ && onEmpty_() && !queue_.empty())) throw HeadlessInputExhausted();
+    }
+    return std::nullopt;
+  }
+  emptyPolls_ = 0;
   Item it = queue_.front();
   queue_.pop_front();
   if (it.idle) {

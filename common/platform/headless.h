@@ -58,6 +58,7 @@ class HeadlessTerminal : public TerminalBackend {
   int presents_ = 0;
   int beeps_ = 0;
   bool idlePending_ = false;
+  long emptyPolls_ = 0;
 };
 
 }  // namespace vntx

@@ -20,7 +20,8 @@ std::vector<std::string> FileListNames(std::string_view text) {
 
 std::string FileListEntry(std::string_view name, std::string_view description) {
   std::string line(name);
-  if (line.size() < kFileListNameWidth) line.append(kFileListNameWidth - line.size(), ' ');
+  // Host names can pass 12 characters; a space must still end the name.
+  line.append(line.size() < kFileListNameWidth ? kFileListNameWidth - line.size() : 1, ' ');
   line.append(description);
   line.append(kDosLineEnd);
   return line;

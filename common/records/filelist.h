@@ -21,8 +21,8 @@ std::vector<std::string> FileListNames(std::string_view text);
 // continues a description (or is empty).
 std::string_view FileListLineName(std::string_view line);
 
-// A new FILES.BBS entry: the name padded with spaces to 13 characters,
-// directly followed by the description, and a CR LF.
+// A new FILES.BBS entry: the name padded with spaces to 13 characters
+// (at least one space after a longer name), the description, and CR LF.
 std::string FileListEntry(std::string_view name, std::string_view description);
 
 // DIR.BBS: the area name, no line end.

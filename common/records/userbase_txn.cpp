@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 #include "platform/doserror.h"
@@ -22,14 +26,16 @@ namespace vntx {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::uint64_t kWritebackBatch = 8 << 20;
 constexpr const char* kJournalMagic = "VNTX USERBASE TXN 1";
-constexpr const char* kJournalWork = "VTXNJ.$$$";
 
+// Work names are made here: "VTXN", upper-case hex digits, "J" or "-" and
+// decimal digits, ".$$$".
 bool IsWorkName(std::string_view n) {
-  if (n.size() < 9) return false;
-  auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
-  return up(n[0]) == 'V' && up(n[1]) == 'T' && up(n[2]) == 'X' && up(n[3]) == 'N' &&
-         n.substr(n.size() - 4) == ".$$$";
+  if (n.size() < 9 || n.substr(0, 4) != "VTXN" || n.substr(n.size() - 4) != ".$$$") return false;
+  for (char c : n.substr(4, n.size() - 8))
+    if (!std::isdigit(static_cast<unsigned char>(c)) && !(c >= 'A' && c <= 'F') && c != 'J' && c != '-') return false;
+  return true;
 }
 
 bool IsPlainName(std::string_view n) {
@@ -223,6 +229,22 @@ std::string_view RecoveryNote(RecoveryResult r) {
 
 // ---- StagedFile ----
 
+StagedFile::Buffer::~Buffer() {
+  if (data_) ::munmap(data_, kBufferSize);
+}
+
+std::uint8_t* StagedFile::Buffer::Grow(std::size_t n) {
+  if (!data_) {
+    // Populated at once: a fault per fresh page costs more than the copy.
+    void* p = ::mmap(nullptr, kBufferSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<std::uint8_t*>(p);
+  }
+  std::uint8_t* at = data_ + size_;
+  size_ += n;
+  return at;
+}
+
 StagedFile::StagedFile(std::string workPath, std::string target, const std::string& modeFrom)
     : workPath_(std::move(workPath)), target_(std::move(target)) {
   struct stat st {};
@@ -235,7 +257,6 @@ StagedFile::StagedFile(std::string workPath, std::string target, const std::stri
   int fd = OpenWork(workPath_);
   ::close(fd);
   file_ = File::Open(workPath_);
-  buf_.reserve(kBufferSize);
 }
 
 StagedFile::~StagedFile() = default;
@@ -249,20 +270,52 @@ void StagedFile::Write(const void* data, std::size_t len) {
       continue;
     }
     std::size_t n = std::min(room, len);
-    buf_.insert(buf_.end(), p, p + n);
+    std::memcpy(buf_.Grow(n), p, n);
     p += n;
     len -= n;
     size_ += n;
   }
 }
 
+void StagedFile::WriteGather(const std::vector<Piece>& pieces) {
+  Flush();
+  std::vector<iovec> iov;
+  iov.reserve(std::min<std::size_t>(pieces.size(), IOV_MAX));
+  std::size_t i = 0;
+  while (i < pieces.size()) {
+    iov.clear();
+    for (; i < pieces.size() && iov.size() < IOV_MAX; ++i) {
+      if (pieces[i].len == 0) continue;
+      iov.push_back(iovec{const_cast<void*>(pieces[i].data), pieces[i].len});
+    }
+    std::size_t first = 0;
+    while (first < iov.size()) {
+      ssize_t n = ::pwritev(file_.fd(), iov.data() + first, static_cast<int>(iov.size() - first),
+                            static_cast<off_t>(flushed_));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno(workPath_, true);
+      }
+      if (n == 0) throw DosError(dos::kDiskWriteError, workPath_, "short write");
+      auto done = static_cast<std::size_t>(n);
+      StartWriteback(flushed_, done);
+      flushed_ += done;
+      size_ += done;
+      while (first < iov.size() && done >= iov[first].iov_len) done -= iov[first++].iov_len;
+      if (first < iov.size()) {
+        iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + done;
+        iov[first].iov_len -= done;
+      }
+    }
+  }
+  TxnCheckpoint();
+}
+
 void StagedFile::CopyFrom(const File& src, std::uint64_t offset, std::uint64_t len) {
   while (len > 0) {
     if (buf_.size() == kBufferSize) Flush();
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize - buf_.size(), len));
-    std::size_t old = buf_.size();
-    buf_.resize(old + n);
-    src.ReadAt(offset, buf_.data() + old, n);
+    src.ReadAt(offset, buf_.Grow(n), n);
     offset += n;
     len -= n;
     size_ += n;
@@ -278,9 +331,31 @@ void StagedFile::PatchAt(std::uint64_t offset, const void* data, std::size_t len
 void StagedFile::Flush() {
   if (buf_.empty()) return;
   file_.WriteAt(flushed_, buf_.data(), buf_.size());
+  StartWriteback(flushed_, buf_.size());
   flushed_ += buf_.size();
   buf_.clear();
   TxnCheckpoint();
+}
+
+// Lets the disk start on the bytes while the program works on, so that
+// the sync before the commit has little left to wait for. Started in large
+// batches: every request to the disk has a fixed cost.
+void StagedFile::StartWriteback(std::uint64_t offset, std::uint64_t len) {
+  (void)offset;
+  pendingWriteback_ += len;
+  if (pendingWriteback_ < kWritebackBatch) return;
+  ::sync_file_range(file_.fd(), static_cast<off64_t>(writebackFrom_), static_cast<off64_t>(pendingWriteback_),
+                    SYNC_FILE_RANGE_WRITE);
+  writebackFrom_ += pendingWriteback_;
+  pendingWriteback_ = 0;
+}
+
+void StagedFile::WriteOut() {
+  Flush();
+  // Data only, no journal commit: the syncs that follow then find little
+  // to do, and one file system commit covers all the files.
+  ::sync_file_range(file_.fd(), 0, 0,
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 }
 
 void StagedFile::Finish() {
@@ -308,16 +383,23 @@ void StagedFile::Discard() {
 UserBaseTxn::UserBaseTxn(std::string dir) : dir_(std::move(dir)) {
   while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
   if (dir_.empty()) dir_ = ".";
+  std::random_device rd;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(rd() & 0xFFFFFF));
+  token_ = buf;
+  journalWork_ = "VTXNJ" + token_ + ".$$$";
 }
 
 UserBaseTxn::~UserBaseTxn() {
   if (committed_ || pastCommitPoint_) return;  // a journal owns the work files now
-  ::unlink(JoinPath(dir_, kJournalWork).c_str());
+  ::unlink(JoinPath(dir_, journalWork_).c_str());
   for (auto& s : staged_) s->Discard();
   for (auto& w : linkedWork_) ::unlink(w.c_str());
 }
 
-std::string UserBaseTxn::NewWorkName() { return "VTXN" + std::to_string(nextWork_++) + ".$$$"; }
+// Work names carry a token of this transaction, so that a journal can
+// never name the work files of another run.
+std::string UserBaseTxn::NewWorkName() { return "VTXN" + token_ + "-" + std::to_string(nextWork_++) + ".$$$"; }
 
 void UserBaseTxn::Claim(const std::string& name) {
   if (!IsPlainName(name) || IsWorkName(name) || name == kUserBaseJournal)
@@ -371,6 +453,7 @@ bool UserBaseTxn::RemoveHostFile(const std::string& path) {
 
 void UserBaseTxn::Commit() {
   if (committed_) return;
+  for (auto& s : staged_) s->WriteOut();
   for (auto& s : staged_) s->Finish();
 
   std::string body = std::string(kJournalMagic) + "\n";
@@ -382,7 +465,7 @@ void UserBaseTxn::Commit() {
     body += '\n';
   }
   std::string text = body + "END\t" + Hex8(NameKey(body)) + "\n";
-  std::string work = JoinPath(dir_, kJournalWork);
+  std::string work = JoinPath(dir_, journalWork_);
   {
     int fd = OpenWork(work);
     ::close(fd);

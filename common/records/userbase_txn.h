@@ -16,7 +16,7 @@
 //   txn.Commit();                              // all or nothing
 //
 // How it works. Staged files are written in full under work names
-// (VTXN<n>.$$$) in the same directory; a backup is a hard link to the old
+// (VTXN<token>-<n>.$$$) in the same directory; a backup is a hard link to the old
 // file under a work name (a copy where the file system has no links).
 // Commit syncs every work file, writes the intent journal USERBASE.TXN
 // listing each rename and delete with a checksum, syncs it and renames it
@@ -83,9 +83,19 @@ class StagedFile {
   void WriteRecord(const Rec& r) {
     Write(r.raw.data(), Rec::kSize);
   }
+  // Appends pieces of memory in order, without copying them into the
+  // buffer: one system call for up to 1024 pieces. Adjacent pieces are
+  // best merged by the caller (see GatherList).
+  struct Piece {
+    const void* data;
+    std::size_t len;
+  };
+  void WriteGather(const std::vector<Piece>& pieces);
   // Appends len bytes of `src` from `offset` on (short source: DOS 100).
   void CopyFrom(const File& src, std::uint64_t offset, std::uint64_t len);
-  // Overwrites bytes already written (offset + len <= Size()).
+  // Overwrites bytes already written (offset + len <= Size()). Each call
+  // is a system call: change records in memory before writing them where
+  // there are many.
   void PatchAt(std::uint64_t offset, const void* data, std::size_t len);
   // Bytes written so far.
   std::uint64_t Size() const { return size_; }
@@ -96,19 +106,58 @@ class StagedFile {
   friend class UserBaseTxn;
   StagedFile(std::string workPath, std::string target, const std::string& modeFrom);
   void Flush();
-  void Finish();  // flush, set mode and owner, sync, close
+  void StartWriteback(std::uint64_t offset, std::uint64_t len);
+  void WriteOut();  // flush and wait for the data to reach the disk
+  void Finish();    // set mode and owner, sync, close
   void Discard();
 
   File file_;
   std::string workPath_;
   std::string target_;
-  std::vector<std::uint8_t> buf_;
+  // The write buffer, mapped on first use with all its pages at once.
+  class Buffer {
+   public:
+    Buffer() = default;
+    ~Buffer();
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    std::uint8_t* data() { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+    // Makes room for n more bytes and returns where they go.
+    std::uint8_t* Grow(std::size_t n);
+
+   private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+  };
+  Buffer buf_;
   std::uint64_t size_ = 0;
   std::uint64_t flushed_ = 0;
+  std::uint64_t writebackFrom_ = 0;
+  std::uint64_t pendingWriteback_ = 0;
   bool haveMode_ = false;
   mode_t mode_ = 0;
   uid_t uid_ = 0;
   gid_t gid_ = 0;
+};
+
+// Collects pieces for StagedFile::WriteGather, merging neighbours.
+class GatherList {
+ public:
+  void Add(const void* data, std::size_t len) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    if (!pieces_.empty() && static_cast<const std::uint8_t*>(pieces_.back().data) + pieces_.back().len == p)
+      pieces_.back().len += len;
+    else
+      pieces_.push_back({p, len});
+  }
+  const std::vector<StagedFile::Piece>& pieces() const { return pieces_; }
+  void Clear() { pieces_.clear(); }
+
+ private:
+  std::vector<StagedFile::Piece> pieces_;
 };
 
 class UserBaseTxn {
@@ -153,6 +202,8 @@ class UserBaseTxn {
   std::vector<std::string> linkedWork_;  // backups held under work names
   std::vector<Op> ops_;
   std::vector<std::string> claimed_;
+  std::string token_;
+  std::string journalWork_;
   int nextWork_ = 0;
   bool committed_ = false;
   bool pastCommitPoint_ = false;

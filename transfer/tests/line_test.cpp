@@ -1,3 +1,5 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -6,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/doserror.h"
 #include "transfer/line.h"
 #include "transfer/telnet.h"
 
@@ -119,6 +122,38 @@ TEST(Line, ConsoleEscCancelsAndAltHHangsUp) {
   EXPECT_TRUE(line->Carrier());
   EXPECT_FALSE(line->ConsoleCheck());
   EXPECT_FALSE(line->Carrier());
+}
+
+TEST(OpenLine, TcpConnectAndInheritedSocket) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t len = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  auto setting = ParseLineSetting("tcp:127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + ",telnet");
+  ASSERT_TRUE(setting);
+  auto line = OpenLine(*setting);
+  int peer = accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  EXPECT_TRUE(line->PortSendByte(0xFF));
+  std::uint8_t two[2];
+  ASSERT_EQ(read(peer, two, 2), 2);  // doubled on a telnet line
+  EXPECT_EQ(two[1], 0xFF);
+  close(peer);
+  EXPECT_EQ(line->PortReadByte(50), -1);
+  EXPECT_FALSE(line->Carrier());
+  close(listener);
+
+  Pair p;
+  auto inherited = OpenLine(*ParseLineSetting("fd:" + std::to_string(p.fd[0])));
+  ASSERT_EQ(write(p.fd[1], "z", 1), 1);
+  EXPECT_EQ(inherited->PortReadByte(10), 'z');
+  EXPECT_THROW(OpenLine(*ParseLineSetting("fd:250")), DosError);
+  EXPECT_THROW(OpenLine(*ParseLineSetting("/nonexistent/tty")), DosError);
 }
 
 TEST(LineSetting, ParsesKinds) {

@@ -6,16 +6,6 @@
 namespace vntx::transfer::zmodem {
 namespace {
 
-constexpr std::array<std::uint16_t, 256> MakeCrc16Table() {
-  std::array<std::uint16_t, 256> t{};
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned c = i << 8;
-    for (int k = 0; k < 8; ++k) c = (c & 0x8000) ? ((c << 1) ^ 0x1021) : (c << 1);
-    t[i] = static_cast<std::uint16_t>(c);
-  }
-  return t;
-}
-
 // Eight tables: table k advances a byte that still has k bytes to travel,
 // so eight input bytes cost eight look-ups and no loop-carried shifts.
 using Crc32Tables = std::array<std::array<std::uint32_t, 256>, 8>;
@@ -31,20 +21,9 @@ constexpr Crc32Tables MakeCrc32Tables() {
   return t;
 }
 
-constexpr auto kCrc16 = MakeCrc16Table();
 constexpr Crc32Tables kCrc32 = MakeCrc32Tables();
 
 }  // namespace
-
-std::uint16_t Crc16Byte(std::uint16_t crc, std::uint8_t b) {
-  return static_cast<std::uint16_t>(kCrc16[((crc >> 8) ^ b) & 0xFF] ^ (crc << 8));
-}
-
-std::uint16_t Crc16Update(std::uint16_t crc, const std::uint8_t* data, std::size_t len) {
-  for (std::size_t i = 0; i < len; ++i)
-    crc = static_cast<std::uint16_t>(kCrc16[((crc >> 8) ^ data[i]) & 0xFF] ^ (crc << 8));
-  return crc;
-}
 
 std::uint32_t Crc32Byte(std::uint32_t crc, std::uint8_t b) {
   return kCrc32[0][(crc ^ b) & 0xFF] ^ (crc >> 8);

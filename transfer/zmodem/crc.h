@@ -1,16 +1,20 @@
-// The two checksums of the Zmodem wire: the 16-bit CRC of Xmodem-CRC
-// (polynomial 1021h, start 0, high byte first on the wire) and the standard
-// 32-bit CRC (reflected EDB88320h, start FFFFFFFFh, sent complemented, low
-// byte first). Both run over whole blocks so that the data path stays cheap.
+// The checksums of the Zmodem wire: the 16-bit CRC of Xmodem-CRC (the
+// transfer library's, high byte first on the wire) and the standard 32-bit
+// CRC (reflected EDB88320h, start FFFFFFFFh, sent complemented, low byte
+// first), which runs over whole blocks eight bytes at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "transfer/crc16.h"
+
 namespace vntx::transfer::zmodem {
 
-std::uint16_t Crc16Update(std::uint16_t crc, const std::uint8_t* data, std::size_t len);
-std::uint16_t Crc16Byte(std::uint16_t crc, std::uint8_t b);
+inline std::uint16_t Crc16Update(std::uint16_t crc, const std::uint8_t* data, std::size_t len) {
+  return transfer::Crc16(data, len, crc);
+}
+inline std::uint16_t Crc16Byte(std::uint16_t crc, std::uint8_t b) { return transfer::Crc16Update(crc, b); }
 
 // The register, not complemented: start with kCrc32Start, send ~crc.
 inline constexpr std::uint32_t kCrc32Start = 0xFFFFFFFFu;

@@ -53,8 +53,11 @@ std::string BuildFileOffer(const std::string& name, std::uint32_t size, std::uin
 
 class Receiver {
  public:
-  explicit Receiver(Session& session);
+  // `flags`: the capabilities our ZRINIT offers (tests leave out CRC-32).
+  explicit Receiver(Session& session, std::uint8_t flags = kCanFdx | kCanOvio | kCanFc32);
   bool Run(const std::string& uploadDir);
+  // A header with a 32-bit CRC came in this run.
+  bool SawCrc32() const { return wire_->sawCrc32; }
 
  private:
   enum class Sync { kFile, kDone, kFail };
@@ -65,11 +68,13 @@ class Receiver {
   void Answer(int type);
   enum class Data { kDone, kFail };
   Data ReceiveData();
+  void Resync(bool& resyncing, int& freeErrors);
   bool WriteData(const std::uint8_t* data, std::size_t n);
   bool FlushFile();
   void Fail();
 
   Session& session_;
+  std::uint8_t flags_;
   SessionMessages messages_;
   std::unique_ptr<Wire> wire_;
   std::vector<std::uint8_t> data_;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::size_t kDataMax = 8192;
 constexpr std::size_t kAttnMax = 32;
-constexpr std::uint8_t kOurFlags = kCanFdx | kCanOvio | kCanFc32;
 // Received data collects up to this much before it goes to the disk.
 constexpr std::size_t kWriteBuffer = 1 << 16;
 constexpr int kRetries = 10;
@@ -63,8 +62,9 @@ std::string EngineName(const std::string& offered) {
   return name;
 }
 
-Receiver::Receiver(Session& session)
+Receiver::Receiver(Session& session, std::uint8_t flags)
     : session_(session),
+      flags_(flags),
       messages_(session),
       wire_(std::make_unique<Wire>(session.line(), messages_)),
       data_(kDataMax) {
@@ -97,7 +97,7 @@ Receiver::Sync Receiver::Synchronise(bool first) {
   Wire& w = *wire_;
   w.SetBaseTenths(first ? 50 : 100);
   const Deadline total = Deadline::In(600);
-  std::uint8_t flags[4] = {0, 0, 0, kOurFlags};
+  std::uint8_t flags[4] = {0, 0, 0, flags_};
   for (;;) {
     // (Re)start: announce ourselves.
     if (total.Expired()) return Sync::kFail;
@@ -174,6 +174,9 @@ void Receiver::ClosingExchange() {
 void Receiver::Answer(int type) {
   Wire& w = *wire_;
   w.SendHexHeader(type, 0u);
+  // After a skip the sender offers its next file at once: clearing the
+  // input here would throw that offer away and leave both sides waiting.
+  if (type == ZSKIP) return;
   Delay(5);
   w.ClearInput();
 }
@@ -276,6 +279,14 @@ bool Receiver::FlushFile() {
   return ok;
 }
 
+void Receiver::Resync(bool& resyncing, int& freeErrors) {
+  // What is waiting now was sent before our request: it can only be
+  // garbage to us.
+  wire_->ClearInput();
+  resyncing = true;
+  freeErrors = 0;
+}
+
 Receiver::Data Receiver::ReceiveData() {
   Wire& w = *wire_;
   pos_ = start_;
@@ -285,12 +296,21 @@ Receiver::Data Receiver::ReceiveData() {
   auto fail = [&] {
     return Data::kFail;
   };
+  // After we asked the sender to go back, the rest of the stream it had
+  // already sent still comes in. On a line with deep buffers (a socket)
+  // that is far more than the garbage limit, and spurious header starts
+  // turn up in it: such errors cost no retry while the resync is pending,
+  // up to a bound.
+  bool resyncing = false;
+  int freeErrors = 0;
+  constexpr int kFreeErrors = 64;
   for (;;) {
     w.SendHexHeader(ZRPOS, pos_);
     bool resend = false;
     while (!resend) {
       std::size_t n = 0;
       const int t = w.ReceiveHeader();
+      if (t == kError && resyncing && ++freeErrors <= kFreeErrors) continue;
       switch (t) {
         case ZFILE:
           w.ReceiveSubpacket(data_.data(), kDataMax, &n);
@@ -312,9 +332,11 @@ Receiver::Data Receiver::ReceiveData() {
             session_.ShowError("Bad pos: ", std::to_string(pos_) + "/" + std::to_string(w.rxPos));
             if (--retries < 0) return fail();
             w.SendAttention(attn_.data(), attn_.size());
+            Resync(resyncing, freeErrors);
             resend = true;
             break;
           }
+          resyncing = false;
           bool nextHeader = false;
           while (!nextHeader && !resend) {
             const int r = w.ReceiveSubpacket(data_.data(), kDataMax, &n);
@@ -353,6 +375,7 @@ Receiver::Data Receiver::ReceiveData() {
             } else {
               if (--retries < 0) return fail();
               w.SendAttention(attn_.data(), attn_.size());
+              Resync(resyncing, freeErrors);
               resend = true;
             }
           }

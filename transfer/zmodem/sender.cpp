@@ -189,9 +189,15 @@ int Sender::Offer(const std::string& offer) {
         case kAborted:
           return t;
         case ZRINIT: {
-          // The receiver may still be answering our session start.
-          int c;
-          while ((c = w.NextWaiting()) >= 0 && c != kZpad) {
+          // The receiver was still answering our session start (it sends
+          // ZRINIT on its own and again for our ZRQINIT). Its answer to the
+          // offer we just made is on its way: give it a second before
+          // offering again, or two answers would come to two offers and
+          // the stale one would be taken for the next file's.
+          int c = -1;
+          for (int n = 0; n < 4096 && w.WaitInput(10); ++n) {
+            c = w.NextWaiting();
+            if (c == kZpad) break;
           }
           if (c != kZpad) again = true;
           break;
@@ -214,15 +220,18 @@ bool Sender::SeekTo(std::uint32_t pos) {
 
 bool Sender::ReadChunk(std::size_t want, std::size_t* got) {
   // File bytes are read ahead in big pieces; ahead_ holds aheadLen_ bytes
-  // of the file from position aheadAt_.
-  if (sendPos_ < aheadAt_ || sendPos_ >= aheadAt_ + aheadLen_) {
+  // of the file from position aheadAt_. A short read-ahead means the end
+  // of the file is in it.
+  const std::uint64_t have = static_cast<std::uint64_t>(aheadAt_) + aheadLen_;
+  const bool eofInBuffer = aheadLen_ < ahead_.size();
+  if (aheadLen_ == 0 || sendPos_ < aheadAt_ || sendPos_ > have || (sendPos_ + want > have && !eofInBuffer)) {
     if (!file_.Seek(sendPos_)) return false;
     const long n = file_.Read(ahead_.data(), ahead_.size());
     if (n < 0) return false;
     aheadAt_ = sendPos_;
     aheadLen_ = static_cast<std::size_t>(n);
   }
-  *got = std::min(want, aheadAt_ + aheadLen_ - sendPos_);
+  *got = static_cast<std::size_t>(std::min<std::uint64_t>(want, aheadAt_ + aheadLen_ - sendPos_));
   return true;
 }
 
@@ -245,7 +254,7 @@ int Sender::StreamFrom() {
     }
     const std::uint8_t* p = ahead_.data() + (sendPos_ - aheadAt_);
     const bool atEnd = n < length_;
-    w.SendSubpacket(p, n, atEnd ? kZcrce : kZcrcg);
+    const bool wentOut = w.SendSubpacket(p, n, atEnd ? kZcrce : kZcrcg);
     sendPos_ += static_cast<std::uint32_t>(n);
     if (length_ < kMaxLength) {
       ++goodCount_;
@@ -260,8 +269,10 @@ int Sender::StreamFrom() {
       w.CancelSequence();
       return kFailed;
     }
-    if (!w.Carrier()) return kFailed;
-    if (Interrupted()) {
+    if (!w.CarrierCheap()) return kFailed;
+    // While subpackets only collect in our buffer nothing has reached the
+    // receiver that it could answer; look when they went out.
+    if (wentOut && Interrupted()) {
       w.DropOutput();
       w.SendSubpacket(nullptr, 0, kZcrce);
       return ZRPOS;  // the caller synchronises

@@ -28,6 +28,15 @@ constexpr std::array<std::uint8_t, 256> MakeControlEscapeTable() {
 }
 constexpr auto kEscapeCtl = MakeControlEscapeTable();
 
+// What the data reader must look at: 1 for ZDLE, 2 for XON and XOFF.
+constexpr std::array<std::uint8_t, 256> MakeSpecialTable() {
+  std::array<std::uint8_t, 256> t{};
+  t[0x18] = 1;
+  for (int b : {0x11, 0x13, 0x91, 0x93}) t[static_cast<std::size_t>(b)] = 2;
+  return t;
+}
+constexpr auto kSpecial = MakeSpecialTable();
+
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 bool NeedsEscape(const std::array<std::uint8_t, 256>& table, std::uint8_t b, std::uint8_t last) {
@@ -156,6 +165,7 @@ void Wire::SendRaw(std::string_view bytes) {
 
 void Wire::Flush() {
   if (olen_ == 0) return;
+  flushed_ = true;
   const std::size_t n = olen_;
   olen_ = 0;
   if (line_.PortWriteBlock(obuf_.data(), n) < n) {
@@ -196,7 +206,8 @@ void Wire::SendBinHeader(int type, const std::uint8_t h[4]) {
   Flush();
 }
 
-void Wire::SendSubpacket(const std::uint8_t* data, std::size_t n, std::uint8_t end) {
+bool Wire::SendSubpacket(const std::uint8_t* data, std::size_t n, std::uint8_t end) {
+  flushed_ = false;
   // The data escape straight into the output buffer in pieces that fit.
   std::size_t done = 0;
   while (done < n) {
@@ -221,6 +232,7 @@ void Wire::SendSubpacket(const std::uint8_t* data, std::size_t n, std::uint8_t e
   if (end == kZcrcw) enc_.Raw(kXon, tail);
   SendRaw(tail);
   if (end != kZcrcg || olen_ >= kStreamFlush) Flush();
+  return flushed_;
 }
 
 // ---- Wire: receiving -----------------------------------------------------------
@@ -228,6 +240,14 @@ void Wire::SendSubpacket(const std::uint8_t* data, std::size_t n, std::uint8_t e
 bool Wire::Carrier() {
   if (!line_.Carrier()) carrierLost_ = true;
   return !carrierLost_;
+}
+
+bool Wire::CarrierCheap() {
+  if (carrierLost_) return false;
+  const std::uint64_t now = MonotonicMs();
+  if (now < nextCarrierMs_) return true;
+  nextCarrierMs_ = now + 50;
+  return Carrier();
 }
 
 bool Wire::ConsoleCancelled() {
@@ -314,7 +334,11 @@ int Wire::Read7() {
 }
 
 int Wire::ReadEscaped() {
-  int c = ReadPlain();
+  int c;
+  // Flow-control bytes are always sent escaped; a plain one is the line's
+  // XON after a header, not data.
+  do c = ReadPlain();
+  while (c >= 0 && kSpecial[c] == 2);
   if (c != kZdle) return c;
   c = ReadPlain();
   if (c == kCan) {
@@ -397,12 +421,15 @@ int Wire::ReceiveHeader() {
         c = Read7();
         int r;
         if (c == kZbin32) {
-          rxCrc32 = true;
+          rxCrc32 = sawCrc32 = true;
           r = ReceiveBinHeader(true);
         } else if (c == kZbin) {
           rxCrc32 = false;
           r = ReceiveBinHeader(false);
         } else if (c == kZhex) {
+          // Data after a hex header (a ZSINIT from a sender that escapes
+          // everything, say) carries a 16-bit CRC.
+          rxCrc32 = false;
           r = ReceiveHexHeader();
         } else if (c == kCan) {
           step = Step::kAfterCan;
@@ -495,13 +522,13 @@ int Wire::ReceiveSubpacket(std::uint8_t* buf, std::size_t max, std::size_t* len)
   *len = 0;
   int c;
   for (;;) {
-    // Runs of plain bytes are copied whole: only ZDLE needs a look.
-    if (ipos_ < iend_ && ibuf_[ipos_] != kZdle) {
+    // Runs of plain bytes are copied whole: only ZDLE and flow-control
+    // bytes need a look.
+    if (ipos_ < iend_ && !kSpecial[ibuf_[ipos_]]) {
       const std::uint8_t* p = ibuf_.data() + ipos_;
       const std::size_t avail = iend_ - ipos_;
-      const void* z = std::memchr(p, kZdle, avail);
-      const std::size_t run = z ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(z) - p)
-                                : avail;
+      std::size_t run = 1;
+      while (run < avail && !kSpecial[p[run]]) ++run;
       if (run > max - n) {
         messages_.Error("Long data packet", "");
         return kError;

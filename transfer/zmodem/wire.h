@@ -122,8 +122,9 @@ class Wire {
   void SendBinHeader(int type, std::uint32_t pos);
   void SendBinHeader(int type, const std::uint8_t hdr[4]);
   // A data subpacket. A ZCRCG subpacket may stay in the output buffer
-  // (streaming); every other end flushes, and ZCRCW adds an XON.
-  void SendSubpacket(const std::uint8_t* data, std::size_t n, std::uint8_t end);
+  // (streaming); every other end flushes, and ZCRCW adds an XON. True when
+  // bytes went to the line.
+  bool SendSubpacket(const std::uint8_t* data, std::size_t n, std::uint8_t end);
   void SendRaw(std::string_view bytes);
   void Flush();
   // PortPurgeOutput and our own output buffer.
@@ -155,6 +156,7 @@ class Wire {
   // Only our input buffer.
   void ClearInputBuffer() { ipos_ = iend_ = 0; }
   bool rxCrc32 = false;        // the last binary header's CRC kind
+  bool sawCrc32 = false;       // any header with a 32-bit CRC came
   std::uint8_t hdr[4] = {};    // data bytes of the last header
   std::uint32_t rxPos = 0;     // the same as a position
   // The position header messages name: the last received position unless
@@ -182,6 +184,9 @@ class Wire {
   // Carrier was lost while the output buffer was written.
   bool writeAborted() const { return writeAborted_; }
   bool Carrier();
+  // Same, looked at no more than every 50 ms (inner loops; a lost carrier
+  // also shows as a failed write).
+  bool CarrierCheap();
 
   Messages& messages() { return messages_; }
 
@@ -213,6 +218,8 @@ class Wire {
   bool writeAborted_ = false;
   bool cancelSent_ = false;
   std::uint64_t nextConsoleMs_ = 0;
+  std::uint64_t nextCarrierMs_ = 0;
+  bool flushed_ = false;
 };
 
 }  // namespace vntx::transfer::zmodem

@@ -105,6 +105,15 @@ TEST(HeadlessTerminal, ScriptedKeysIdleHooksAndExhaustion) {
   EXPECT_FALSE(KeyPressed());
   EXPECT_THROW(ReadKey(), HeadlessInputExhausted);
   RemoveIdleHook(id);
+  // A loop polling KeyPressed() sees the idle mark pass and the next key,
+  // and is stopped when the script has run dry.
+  t->PushIdle();
+  t->PushKey('z');
+  int polls = 0;
+  while (!KeyPressed()) ++polls;
+  EXPECT_LE(polls, 2);
+  EXPECT_EQ(ReadKey(), 'z');
+  EXPECT_THROW(while (!KeyPressed()) {}, HeadlessInputExhausted);
   InstallTerminal(nullptr);
 }
 

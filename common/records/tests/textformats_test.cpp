@@ -38,7 +38,7 @@ TEST(FileList, NewEntryIsNamePaddedToThirteen) {
   EXPECT_EQ(FileListEntry("A.ZIP", "New file. Not yet commented."),
             "A.ZIP        New file. Not yet commented.\r\n");
   EXPECT_EQ(FileListEntry("TWELVECH.ZIP", "x"), "TWELVECH.ZIP x\r\n");
-  EXPECT_EQ(FileListEntry("longer-than-13.zip", "x"), "longer-than-13.zipx\r\n");
+  EXPECT_EQ(FileListEntry("longer-than-13.zip", "x"), "longer-than-13.zip x\r\n");
 }
 
 TEST(DirBbs, NameWithoutLineEnd) {

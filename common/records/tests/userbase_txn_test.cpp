@@ -139,6 +139,7 @@ TEST(UserBaseTxn, KilledAnywhereRecoversToBeforeOrAfter) {
 
 TEST(UserBaseTxn, DamagedJournalCommitsNothing) {
   Fixture f;
+  WriteBytes(f.dir / "VTXNOTES.$$$", Fill(2, 'n'));  // not one of ours
   Snapshot before = TakeSnapshot(f.dir.path());
   WriteBytes(f.dir / "VTXN0.$$$", Fill(3, 'z'));
   std::string text = "VNTX USERBASE TXN 1\nR\tVTXN0.$$$\tUSERS.BBS\nEND\t00000000\n";

@@ -23,17 +23,12 @@ struct Outcome {
 
 // Sends the files with our sender into `dir` with our receiver.
 Outcome Transfer(const std::vector<std::string>& paths, const std::string& dir,
-             std::deque<std::uint16_t> receiverKeys = {}) {
+                 KeyPoll receiverKeys = {}) {
   SocketPair sp;
   Outcome run;
   auto rx = std::async(std::launch::async, [&] {
     Side side(sp.fd[1]);
-    side.line->SetKeyPoll([&]() -> std::optional<std::uint16_t> {
-      if (receiverKeys.empty()) return std::nullopt;
-      auto k = receiverKeys.front();
-      receiverKeys.pop_front();
-      return k;
-    });
+    side.line->SetKeyPoll(receiverKeys);
     run.received = ZmodemReceive(side.session, dir + "/");
     run.receiverMessages = side.Messages();
     run.list = side.session.received();
@@ -132,15 +127,24 @@ TEST_F(EngineTest, HostileNamesStayInTheUploadDirectory) {
 TEST_F(EngineTest, ConsoleCancelAtTheReceiverKeepsThePartFile) {
   WriteFile(src / "BIG.BIN", RandomBytes(8 << 20, 3));
   SetMtime(src / "BIG.BIN", 1600000000);
-  std::deque<std::uint16_t> keys(2000, 'x');
-  keys.push_back(27);
+  const std::string part = dst / "Big.Bin";
+  bool pressed = false;
+  // ESC once a megabyte has arrived.
+  auto keys = [&]() -> std::optional<std::uint16_t> {
+    std::error_code ec;
+    if (pressed || fs::file_size(part, ec) < (1u << 20) || ec) return std::nullopt;
+    pressed = true;
+    return 27;
+  };
   const Outcome run = Transfer({src / "BIG.BIN"}, dst.path(), keys);
   EXPECT_FALSE(run.received);
   EXPECT_FALSE(run.sent[0].ok);
   EXPECT_NE(run.receiverMessages.find("Transfer cancelled from console"), std::string::npos);
   EXPECT_TRUE(run.list.empty());
   // What came is kept, stamped with the sender's time, for a resume.
-  EXPECT_EQ(Mtime(dst / "Big.Bin"), 1600000000);
+  EXPECT_EQ(Mtime(part), 1600000000);
+  EXPECT_GE(fs::file_size(part), 1u << 20);
+  EXPECT_LT(fs::file_size(part), 8u << 20);
 }
 
 TEST(ZmodemOffer, FileOfferRoundTripAndOddFields) {

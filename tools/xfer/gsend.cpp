@@ -1,0 +1,91 @@
+// GSEND: a small streaming Xmodem/1K-G sender for tests, written apart
+// from FERRIX's own engine.
+//
+//   gsend FILE
+//
+// Waits for the receiver's "G", streams FILE in 1024-byte blocks with
+// CRC-16 (the last block filled with ^Z), then sends EOT until it is
+// acknowledged. Exit code 0 when the EOT was acknowledged.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int ReadByte(int ms) {
+  pollfd p{0, POLLIN, 0};
+  if (poll(&p, 1, ms) <= 0) return -1;
+  unsigned char b;
+  if (read(0, &b, 1) != 1) return -2;
+  return b;
+}
+
+bool Write(const unsigned char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = write(1, p, n);
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+unsigned Crc(const unsigned char* d, std::size_t n) {
+  unsigned crc = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= static_cast<unsigned>(d[i]) << 8;
+    for (int b = 0; b < 8; ++b) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+  }
+  return crc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: gsend FILE\n");
+    return 1;
+  }
+  int fd = open(argv[1], O_RDONLY);
+  if (fd < 0) return 1;
+  int c;
+  do {
+    c = ReadByte(60000);
+    if (c < 0) return 2;
+  } while (c != 'G');
+  unsigned char block[3 + 1024 + 2];
+  unsigned number = 1;
+  for (;;) {
+    std::size_t got = 0;
+    while (got < 1024) {
+      ssize_t r = read(fd, block + 3 + got, 1024 - got);
+      if (r <= 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    if (got == 0) break;
+    std::memset(block + 3 + got, 0x1A, 1024 - got);
+    block[0] = 0x02;
+    block[1] = static_cast<unsigned char>(number & 0xFF);
+    block[2] = static_cast<unsigned char>(255 - (number & 0xFF));
+    unsigned crc = Crc(block + 3, 1024);
+    block[1027] = static_cast<unsigned char>(crc >> 8);
+    block[1028] = static_cast<unsigned char>(crc & 0xFF);
+    if (!Write(block, sizeof block)) return 3;
+    ++number;
+    if (got < 1024) break;
+  }
+  for (int tries = 0; tries < 10; ++tries) {
+    const unsigned char eot = 0x04;
+    if (!Write(&eot, 1)) return 3;
+    for (;;) {
+      c = ReadByte(3000);
+      if (c == 0x06) return 0;
+      if (c < 0) break;
+    }
+  }
+  return 2;
+}

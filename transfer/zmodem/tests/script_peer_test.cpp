@@ -1,0 +1,318 @@
+// Our engines against a peer scripted frame by frame: the exact frames of
+// the data phase, the error limits, end-of-file rules, received names and
+// the 32-bit limits.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <set>
+
+#include "harness.h"
+#include "transfer/protocols.h"
+#include "transfer/zmodem/engine.h"
+
+namespace vntx::transfer::zmodem {
+namespace {
+
+using namespace testing;
+
+struct Quiet : Messages {
+  void Info(std::string_view, std::string_view) override {}
+  void Error(std::string_view, std::string_view) override {}
+};
+
+// The scripted side: a wire of its own on the other end of the pair.
+struct Peer {
+  explicit Peer(int fd) : line(MakeFdLine(fd, fd, {})), wire(*line, quiet) {
+    line->SetConnectSpeed(38400);
+    wire.SetBaseTenths(100);
+  }
+  // Reads headers until one of `type` comes; false on anything final.
+  bool Expect(int type) {
+    for (int i = 0; i < 50; ++i) {
+      const int t = wire.ReceiveHeader();
+      if (t == type) return true;
+      if (t == kTimeout || t == kAborted || t == ZCAN) return false;
+    }
+    return false;
+  }
+  std::string Subpacket(int* end) {
+    std::vector<std::uint8_t> buf(8192);
+    std::size_t n = 0;
+    *end = wire.ReceiveSubpacket(buf.data(), buf.size(), &n);
+    return std::string(buf.begin(), buf.begin() + static_cast<long>(n));
+  }
+  void SendData(const std::string& data, std::uint8_t end) {
+    wire.SendSubpacket(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), end);
+  }
+  // Opens a session as a sender would and offers a file.
+  void Offer(const std::string& offer) {
+    wire.txCrc32 = true;
+    ASSERT_TRUE(Expect(ZRINIT));
+    wire.SendBinHeader(ZFILE, 0u);
+    SendData(offer, kZcrcw);
+  }
+  // Ends a session as a sender would.
+  void Finish() {
+    wire.SendBinHeader(ZFIN, 0u);
+    Expect(ZFIN);
+    wire.SendRaw("OO");
+    wire.Flush();
+  }
+  std::unique_ptr<Line> line;
+  Quiet quiet;
+  Wire wire;
+};
+
+class ScriptPeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetTimeScalePercentForTests(20); }
+  void TearDown() override { SetTimeScalePercentForTests(100); }
+  TempDir src, dst;
+};
+
+// ---- our sender --------------------------------------------------------------
+
+struct SenderRun {
+  ZmodemSendResult result;
+  std::string messages;
+  std::string shown;  // protocol name in the window
+};
+
+std::future<SenderRun> StartSender(int fd, std::vector<std::string> paths) {
+  return std::async(std::launch::async, [fd, paths] {
+    Side side(fd);
+    SenderRun r;
+    bool first = true;
+    for (const auto& p : paths) {
+      r.result = ZmodemSend(side.session, p, first);
+      first = false;
+      if (!r.result.ok) break;
+    }
+    ZmodemEndSession(side.session);
+    r.messages = side.Messages();
+    r.shown = side.screen.Text(13, 28, 39);
+    shutdown(fd, SHUT_RDWR);
+    return r;
+  });
+}
+
+// The frames that carry one file, as "ZDATA@0 1024i 1024i 0h ZEOF@2048".
+std::string DataFrames(Peer& p) {
+  std::string seen;
+  for (int guard = 0; guard < 100; ++guard) {
+    const int t = p.wire.ReceiveHeader();
+    if (t == ZDATA) {
+      seen += "ZDATA@" + std::to_string(p.wire.rxPos);
+      int end = 0;
+      do {
+        const std::string d = p.Subpacket(&end);
+        seen += " " + std::to_string(d.size()) + static_cast<char>(end & 0xFF);
+      } while (end == kGotCrcG);
+    } else if (t == ZEOF) {
+      return seen + " ZEOF@" + std::to_string(p.wire.rxPos);
+    } else {
+      return seen + " ?" + std::to_string(t);
+    }
+  }
+  return seen;
+}
+
+TEST_F(ScriptPeerTest, SenderFramesOfEmptyAndWholeKilobyteFiles) {
+  WriteFile(src / "E.DAT", "");
+  WriteFile(src / "K.DAT", RandomBytes(2048, 1));
+  SocketPair sp;
+  auto run = StartSender(sp.fd[0], {src / "E.DAT", src / "K.DAT"});
+  Peer p(sp.fd[1]);
+  ASSERT_TRUE(p.Expect(ZRQINIT));
+  std::uint8_t flags[4] = {0, 0, 0, kCanFdx | kCanOvio};  // no 32-bit CRCs
+  p.wire.SendHexHeader(ZRINIT, flags);
+  for (const char* want : {"ZDATA@0 0h ZEOF@0", "ZDATA@0 1024i 1024i 0h ZEOF@2048"}) {
+    ASSERT_TRUE(p.Expect(ZFILE));
+    EXPECT_FALSE(p.wire.rxCrc32);
+    int end = 0;
+    p.Subpacket(&end);
+    EXPECT_EQ(end, kGotCrcW);
+    p.wire.SendHexHeader(ZRPOS, 0u);
+    EXPECT_EQ(DataFrames(p), want);
+    p.wire.SendHexHeader(ZRINIT, flags);
+  }
+  ASSERT_TRUE(p.Expect(ZFIN));
+  p.wire.SendHexHeader(ZFIN, 0u);
+  const SenderRun r = run.get();
+  EXPECT_TRUE(r.result.ok);
+  EXPECT_EQ(r.shown, "Zmodem      ");
+}
+
+TEST_F(ScriptPeerTest, SenderGivesUpAfterTenRequestsForOnePosition) {
+  WriteFile(src / "BIG.DAT", RandomBytes(2 << 20, 2));
+  SocketPair sp;
+  auto run = StartSender(sp.fd[0], {src / "BIG.DAT"});
+  Peer p(sp.fd[1]);
+  ASSERT_TRUE(p.Expect(ZRQINIT));
+  std::uint8_t flags[4] = {0, 0, 0, kCanFdx | kCanOvio | kCanFc32};
+  p.wire.SendHexHeader(ZRINIT, flags);
+  ASSERT_TRUE(p.Expect(ZFILE));
+  int requests = 0;
+  for (; requests < 12; ++requests) {
+    p.wire.SendHexHeader(ZRPOS, 0u);
+    if (!p.Expect(ZDATA)) break;
+  }
+  const SenderRun r = run.get();
+  EXPECT_FALSE(r.result.ok);
+  EXPECT_EQ(requests, 10);  // the answer to the offer, then nine resends
+  EXPECT_NE(r.messages.find("Transfer aborted due to too many errors."), std::string::npos) << r.messages;
+}
+
+TEST_F(ScriptPeerTest, SenderRefusesAFileBeyondThirtyTwoBits) {
+  {
+    std::ofstream(src / "HUGE.DAT");
+  }
+  fs::resize_file(src / "HUGE.DAT", 3ull << 30);  // sparse
+  WriteFile(src / "SMALL.DAT", "small");
+  SocketPair sp;
+  auto rx = std::async(std::launch::async, [&] {
+    Side side(sp.fd[1]);
+    return ZmodemReceive(side.session, dst.path() + "/");
+  });
+  SenderRun r;
+  {
+    Side side(sp.fd[0]);
+    const ZmodemSendResult huge = ZmodemSend(side.session, src / "HUGE.DAT", true);
+    EXPECT_TRUE(huge.ok && huge.skipped);
+    r.result = ZmodemSend(side.session, src / "SMALL.DAT", false);
+    ZmodemEndSession(side.session);
+    r.messages = side.Messages();
+  }
+  EXPECT_TRUE(rx.get());
+  EXPECT_TRUE(r.result.ok && !r.result.skipped);
+  EXPECT_NE(r.messages.find("File too large, skipped "), std::string::npos);
+  EXPECT_EQ(ReadFile(dst / "Small.Dat"), "small");
+  EXPECT_FALSE(fs::exists(dst / "Huge.Dat"));
+}
+
+// ---- our receiver ------------------------------------------------------------
+
+struct ReceiverRun {
+  bool ok = false;
+  std::string messages;
+  std::vector<ReceivedEntry> list;
+};
+
+std::future<ReceiverRun> StartReceiver(int fd, const std::string& dir) {
+  return std::async(std::launch::async, [fd, dir] {
+    Side side(fd);
+    ReceiverRun r;
+    r.ok = ZmodemReceive(side.session, dir + "/");
+    r.messages = side.Messages();
+    r.list = side.session.received();
+    shutdown(fd, SHUT_RDWR);
+    return r;
+  });
+}
+
+std::string Offer(const std::string& name, std::size_t size) {
+  return name + std::string(1, '\0') + std::to_string(size) + " 14000000000 100644" + std::string(1, '\0');
+}
+
+TEST_F(ScriptPeerTest, EndOfFileShortOfTheAnnouncedSizeIsIgnored) {
+  SocketPair sp;
+  auto run = StartReceiver(sp.fd[0], dst.path());
+  Peer p(sp.fd[1]);
+  const std::string data = RandomBytes(100, 3);
+  p.Offer(Offer("f.bin", 100));
+  ASSERT_TRUE(p.Expect(ZRPOS));
+  p.wire.SendBinHeader(ZDATA, 0u);
+  p.SendData(data.substr(0, 50), kZcrce);
+  p.wire.SendBinHeader(ZEOF, 50u);
+  p.wire.SendBinHeader(ZDATA, 50u);
+  p.SendData(data.substr(50), kZcrce);
+  p.wire.SendBinHeader(ZEOF, 100u);
+  ASSERT_TRUE(p.Expect(ZRINIT));
+  p.Finish();
+  const ReceiverRun r = run.get();
+  EXPECT_TRUE(r.ok);
+  EXPECT_NE(r.messages.find("Nonsense end of file received, ignored."), std::string::npos) << r.messages;
+  EXPECT_EQ(ReadFile(dst / "F.Bin"), data);
+  ASSERT_EQ(r.list.size(), 1u);
+  EXPECT_TRUE(r.list[0].complete);
+}
+
+TEST_F(ScriptPeerTest, NoDataPastTheAnnouncedSize) {
+  SocketPair sp;
+  auto run = StartReceiver(sp.fd[0], dst.path());
+  Peer p(sp.fd[1]);
+  p.Offer(Offer("f.bin", 10));
+  ASSERT_TRUE(p.Expect(ZRPOS));
+  p.wire.SendBinHeader(ZDATA, 0u);
+  p.SendData(std::string(8, 'a'), kZcrcg);
+  p.SendData(std::string(8, 'b'), kZcrce);
+  const ReceiverRun r = run.get();
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.messages.find("Unable to write to disk."), std::string::npos);
+  EXPECT_LE(fs::file_size(dst / "F.Bin"), 10u);
+  EXPECT_TRUE(r.list.empty());
+}
+
+TEST_F(ScriptPeerTest, ReceivedNamesNeverLeaveTheUploadDirectory) {
+  const std::string outside = dst / "outside.txt";
+  WriteFile(outside, "keep");
+  // The offered time, so that only the link itself stands in the way.
+  SetMtime(outside, 014000000000);
+  fs::create_directories(dst / "up");
+  fs::create_symlink(outside, dst.path() + "/up/Link.Txt");
+  struct Case {
+    std::string offered;
+    std::string stored;  // "" when nothing may be stored
+  };
+  const Case cases[] = {
+      {"../../evil.txt", "Evil.Txt"}, {"..", ""}, {".hidden", "Hidden"}, {"a\x01" "b.txt", "Ab.Txt"},
+      {"c:\\dos\\x.com", "X.Com"},    {"d/e/f.txt", "F.Txt"},           {"link.txt", ""}, {"...", ""},
+  };
+  SocketPair sp;
+  auto run = StartReceiver(sp.fd[0], dst / "up");
+  Peer p(sp.fd[1]);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offered);
+    p.Offer(Offer(c.offered, 3));
+    const int t = p.wire.ReceiveHeader();
+    if (c.stored.empty()) {
+      EXPECT_EQ(t, ZSKIP);
+      continue;
+    }
+    ASSERT_EQ(t, ZRPOS);
+    p.wire.SendBinHeader(ZDATA, 0u);
+    p.SendData("abc", kZcrce);
+    p.wire.SendBinHeader(ZEOF, 3u);
+  }
+  ASSERT_TRUE(p.Expect(ZRINIT));
+  p.Finish();
+  const ReceiverRun r = run.get();
+  EXPECT_TRUE(r.ok) << r.messages;
+  EXPECT_EQ(ReadFile(outside), "keep");
+  EXPECT_NE(r.messages.find("Unable to create "), std::string::npos) << r.messages;
+  std::set<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(dst.path())) found.insert(e.path().filename().string());
+  EXPECT_EQ(found, (std::set<std::string>{"outside.txt", "up", "Link.Txt", "Evil.Txt", "Hidden", "Ab.Txt", "X.Com",
+                                          "F.Txt"}));
+  EXPECT_EQ(ReadFile(dst.path() + "/up/Evil.Txt"), "abc");
+  EXPECT_EQ(r.list.size(), 5u);
+}
+
+TEST_F(ScriptPeerTest, ReceiverWithoutCrc32GetsSixteenBitFrames) {
+  WriteFile(src / "A.BIN", RandomBytes(5000, 4));
+  SocketPair sp;
+  auto rx = std::async(std::launch::async, [&] {
+    Side side(sp.fd[1]);
+    Receiver receiver(side.session, kCanFdx | kCanOvio);
+    const bool ok = receiver.Run(dst.path() + "/");
+    return ok && !receiver.SawCrc32();
+  });
+  const SenderRun r = StartSender(sp.fd[0], {src / "A.BIN"}).get();
+  EXPECT_TRUE(rx.get());
+  EXPECT_TRUE(r.result.ok);
+  EXPECT_EQ(r.shown, "Zmodem      ");
+  EXPECT_EQ(ReadFile(dst / "A.Bin"), ReadFile(src / "A.BIN"));
+}
+
+}  // namespace
+}  // namespace vntx::transfer::zmodem
