@@ -129,8 +129,9 @@ void UserEditor::IdleTick() {
       DrawHeader();
       Reload();
     }
-    ScheduleClock();
   }
+  // Due again right after the next minute begins, whenever this pass ran.
+  ScheduleClock();
   if (inKeyLoop_) ChooseBar();
 }
 
