@@ -299,3 +299,19 @@ TEST_F(EditorTest, F2PageKeysMoveBetweenTheScreens) {
 
 }  // namespace
 }  // namespace vntx::useredit
+
+namespace vntx::useredit::testing {
+
+// A packer run killed before its commit left a work file: the editor undoes
+// that run before it reads a user, and says so.
+TEST_F(EditorTest, InterruptedRewriteIsUndoneAtStart) {
+  WriteUsers({"Tero Esimerkki", "Ari Malli"});
+  sys_.Write("VTXN1234-0.$$$", std::string(158, 'x'));
+  int code = Run({{[&] { EXPECT_NE(TheScreen().Text().find("had not saved the user base"), std::string::npos); },
+                   {key::kEnter}},
+                  {[&] { EXPECT_EQ(At(16, 2, 14), "Tero Esimerkki"); }, {key::kF10}}});
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(FileExists(sys_ / "VTXN1234-0.$$$"));
+}
+
+}  // namespace vntx::useredit::testing
