@@ -118,7 +118,7 @@ void IdleCpu(const std::string& dir, int seconds) {
     long before = CpuTicks(static_cast<pid_t>(pid));
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     long after = CpuTicks(static_cast<pid_t>(pid));
-    double ms = (after - before) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    double ms = static_cast<double>(after - before) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
     std::printf("idle CPU over %d s: %.0f ms (%.3f%% of one core; goal: none beyond the minute clock)\n", seconds,
                 ms, ms / (seconds * 10.0));
   }
