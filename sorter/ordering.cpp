@@ -31,19 +31,6 @@ std::size_t MoveSysopsToFront(Order& order, std::span<const UserRecord> recs, co
 
 namespace {
 
-// The text a string key compares, as a view into the record.
-std::string_view TextOf(const UserRecord& rec, SortKey key) {
-  auto field = [&](std::size_t off, std::size_t max) {
-    std::size_t len = std::min<std::size_t>(rec.raw[off], max);
-    return std::string_view(reinterpret_cast<const char*>(&rec.raw[off + 1]), len);
-  };
-  if (key == SortKey::kCity) return field(36, 25);
-  std::string_view name = field(0, 35);
-  auto sp = name.find(' ');
-  if (key == SortKey::kFirst) return sp == std::string_view::npos ? std::string_view() : name.substr(0, sp);
-  return sp == std::string_view::npos ? name : name.substr(sp + 1);
-}
-
 // The first eight bytes, big-endian, so that comparing numbers compares the
 // texts as far as those bytes go.
 std::uint64_t Prefix(std::string_view t) {
@@ -67,7 +54,7 @@ std::vector<std::uint16_t> KeyRanks(std::span<const UserRecord> recs, SortKey ke
   };
   std::vector<Item> items(recs.size());
   for (std::size_t i = 0; i < recs.size(); ++i) {
-    auto t = TextOf(recs[i], key);
+    auto t = StringField(recs[i], key);
     items[i] = {Prefix(t), t, static_cast<std::uint32_t>(i)};
   }
   // Equal prefixes fall back to the whole texts; a text shorter than eight

@@ -163,12 +163,6 @@ void StagePermutationByRecord(BaseFile& file, std::size_t recSize, const Order& 
 
 }  // namespace
 
-std::vector<std::int32_t> NewPositions(const Order& order) {
-  std::vector<std::int32_t> pos(order.size());
-  for (std::size_t p = 0; p < order.size(); ++p) pos[order[p]] = static_cast<std::int32_t>(p);
-  return pos;
-}
-
 void StageOrder(UserBase& base, std::span<const UserRecord> recs, const Order& order, const SaveOptions& opt,
                 UserBaseTxn& txn, LineupScreen& screen) {
   MessageLine(screen, "Saving user base information - DO NOT INTERRUPT!");

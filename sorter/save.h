@@ -39,9 +39,6 @@ struct SaveOptions {
   bool slowLastRead = false;
 };
 
-// old position -> new position.
-std::vector<std::int32_t> NewPositions(const Order& order);
-
 // Stages the new contents of every file in which something moves, printing
 // the step lines with their progress bars. Nothing is visible in the
 // directory until txn.Commit().

@@ -1,5 +1,6 @@
 #include "sorter/sortspec.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vntx::lineup {
@@ -59,14 +60,14 @@ std::optional<SortTerm> ParseTerm(std::string_view word) {
 
 bool IsHelpArgument(std::string_view arg) { return arg == "-?" || arg == "?" || arg == "/?"; }
 
-std::string FirstNameOf(std::string_view name) {
+std::string_view FirstNameOf(std::string_view name) {
   auto sp = name.find(' ');
-  return sp == std::string_view::npos ? std::string() : std::string(name.substr(0, sp));
+  return sp == std::string_view::npos ? std::string_view() : name.substr(0, sp);
 }
 
-std::string LastNameOf(std::string_view name) {
+std::string_view LastNameOf(std::string_view name) {
   auto sp = name.find(' ');
-  return sp == std::string_view::npos ? std::string(name) : std::string(name.substr(sp + 1));
+  return sp == std::string_view::npos ? name : name.substr(sp + 1);
 }
 
 std::uint16_t NumericField(const UserRecord& rec, SortKey key) {
@@ -84,18 +85,23 @@ std::uint16_t NumericField(const UserRecord& rec, SortKey key) {
   }
 }
 
-std::string StringField(const UserRecord& rec, SortKey key) {
+std::string_view StringField(const UserRecord& rec, SortKey key) {
+  // str[N] fields read in place: a length byte above N reads as N.
+  auto field = [&](std::size_t off, std::size_t max) {
+    std::size_t len = std::min<std::size_t>(rec.raw[off], max);
+    return std::string_view(reinterpret_cast<const char*>(&rec.raw[off + 1]), len);
+  };
   switch (key) {
-    case SortKey::kFirst: return FirstNameOf(rec.Name());
-    case SortKey::kLast: return LastNameOf(rec.Name());
-    case SortKey::kCity: return rec.City();
+    case SortKey::kFirst: return FirstNameOf(field(0, 35));
+    case SortKey::kLast: return LastNameOf(field(0, 35));
+    case SortKey::kCity: return field(36, 25);
     default: return {};
   }
 }
 
 int CompareOn(const UserRecord& a, const UserRecord& b, SortKey key) {
   if (InfoOf(key).isString) {
-    // std::string compares as unsigned bytes through char_traits<char>::compare
+    // Texts compare as unsigned bytes through char_traits<char>::compare
     // (memcmp), which is what byte-by-byte CP437 order needs.
     int c = StringField(a, key).compare(StringField(b, key));
     return c < 0 ? -1 : (c > 0 ? 1 : 0);

@@ -62,13 +62,13 @@ bool IsHelpArgument(std::string_view arg);
 
 // Part of Name before the first space (empty without a space), and the part
 // after it (the whole name without a space).
-std::string FirstNameOf(std::string_view name);
-std::string LastNameOf(std::string_view name);
+std::string_view FirstNameOf(std::string_view name);
+std::string_view LastNameOf(std::string_view name);
 
 // The numeric field a key compares; only for keys that are not strings.
 std::uint16_t NumericField(const UserRecord& rec, SortKey key);
-// The text a string key compares.
-std::string StringField(const UserRecord& rec, SortKey key);
+// The text a string key compares, as a view into the record.
+std::string_view StringField(const UserRecord& rec, SortKey key);
 
 // <0, 0, >0: byte by byte, case-sensitive, numbers unsigned.
 int CompareOn(const UserRecord& a, const UserRecord& b, SortKey key);

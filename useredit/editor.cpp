@@ -1,11 +1,14 @@
 #include "editor.h"
 
+#include "records/userbase_txn.h"
+
 #include "console/screenwriter.h"
 #include "console/userfields.h"
 #include "console/windows.h"
 #include "helpcontext.h"
 #include "platform/clock.h"
 #include "platform/doserror.h"
+#include "platform/fileio.h"
 #include "platform/terminal.h"
 #include "screenlayout.h"
 #include "sidefiles.h"
@@ -81,6 +84,26 @@ void UserEditor::EndWithText(const std::vector<std::string>& lines, int code) {
   throw ProgramExit{code};
 }
 
+// A packer or sorter run that was killed is finished or undone before the
+// editor reads a record; the sysop is told which.
+void UserEditor::ShowRecoveryNote(RecoveryResult r) {
+  std::string_view note = RecoveryNote(r);
+  if (note.empty()) return;
+  std::vector<std::string> lines{""};
+  std::size_t start = 0;
+  while (start < note.size()) {
+    std::size_t end = note.find(' ', start);
+    if (end == std::string_view::npos) end = note.size();
+    std::string_view word = note.substr(start, end - start);
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > 60) lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += word;
+    start = end + 1;
+  }
+  int bottom = 9 + static_cast<int>(lines.size());
+  MessageBox(8, 8, 71, bottom, " User base ", lines);
+}
+
 void UserEditor::StartUp() {
   Screen& s = TheScreen();
   s.Window(1, 1, 80, 25);
@@ -94,6 +117,7 @@ void UserEditor::StartUp() {
   OpenHelp();
   settings_ = LoadEditorSettings(opt_.currentDir);
   if (!settings_.editorPassword.empty()) PasswordLock();
+  if (DirectoryExists(opt_.systemDir)) ShowRecoveryNote(RecoverUserBase(opt_.systemDir));
   try {
     files_ = UserFiles::Open(opt_.systemDir);
   } catch (const UserFilesOpenError& e) {
@@ -129,8 +153,9 @@ void UserEditor::IdleTick() {
       DrawHeader();
       Reload();
     }
-    ScheduleClock();
   }
+  // Due again right after the next minute begins, whenever this pass ran.
+  ScheduleClock();
   if (inKeyLoop_) ChooseBar();
 }
 

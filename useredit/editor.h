@@ -3,6 +3,8 @@
 // them (display, dialogs, colours, editing, search).
 #pragma once
 
+#include "records/userbase_txn.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +76,7 @@ class UserEditor {
   void MessageBox(int left, int top, int right, int bottom, const std::string& title,
                   const std::vector<std::string>& lines, bool waitKey = true);
   void WaitAnyKey();
+  void ShowRecoveryNote(RecoveryResult r);
   void OpenHelp();
   void ShowHelp();
   void HelpViewer(int topic);

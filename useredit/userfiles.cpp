@@ -25,6 +25,9 @@ template <class Rec>
 RecordFile<Rec> OpenOrCreate(const std::string& dir, UserFileId which) {
   std::string path = JoinPath(dir, MatchNameInDir(dir, FileName(which)));
   if (auto f = File::TryOpen(path, OpenMode::kReadWrite)) return RecordFile<Rec>(std::move(*f));
+  // Only a missing file is created: a file that exists but cannot be
+  // opened (permissions, a directory of that name) must not be truncated.
+  if (FileExists(path) || DirectoryExists(path)) throw UserFilesOpenError(which);
   try {
     return RecordFile<Rec>(File::Create(path));
   } catch (const DosError&) {

@@ -95,15 +95,21 @@ int main(int argc, char** argv) {
   std::vector<std::string> cp = {"/bin/cp"};
   for (const char* f : kFiles) cp.push_back(base + "/" + f);
   cp.push_back(copy + "/");
+  // The durable copy for comparison: cp, then sync of the copied files.
+  std::vector<std::string> syncCopies = {"/bin/sync"};
+  for (const char* f : kFiles) syncCopies.push_back(copy + "/" + f);
 
   std::printf("COMPACT on %d users (10%% deleted, LASTREAD.BBS present), median of %d runs\n", users, runs);
   for (bool backup : {false, true}) {
-    std::vector<Timing> tCp, tCompact;
+    std::vector<Timing> tCp, tCompact, tDurable;
     for (int r = 0; r < runs; ++r) {
       fs::remove_all(copy);
       fs::create_directories(copy);
       ::sync();
-      tCp.push_back(Run(cp, root));
+      Timing c = Run(cp, root);
+      tCp.push_back(c);
+      Timing sy = Run(syncCopies, root);
+      tDurable.push_back(Timing{c.wall + sy.wall, c.cpu + sy.cpu});
       Fresh(base, work);
       std::vector<std::string> args = {bin + "/COMPACT"};
       if (backup) args.push_back("-B");
@@ -111,8 +117,11 @@ int main(int argc, char** argv) {
     }
     double c = Median(tCp, &Timing::wall), p = Median(tCompact, &Timing::wall);
     double cc = Median(tCp, &Timing::cpu), pc = Median(tCompact, &Timing::cpu);
+    double d = Median(tDurable, &Timing::wall);
     std::printf("  COMPACT%s  %7.1f ms   cp %7.1f ms   ratio %.2fx (goal <= 3x)   [cpu %.1f ms vs %.1f ms]\n",
                 backup ? " -B" : "   ", p * 1000, c * 1000, p / c, pc * 1000, cc * 1000);
+    std::printf("              against cp + sync of the copies (%.1f ms, as durable as COMPACT): %.2fx\n", d * 1000,
+                p / d);
   }
   fs::remove_all(root);
   return 0;

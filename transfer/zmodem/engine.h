@@ -104,7 +104,6 @@ class Sender {
   int Synchronise();
   int GetAnswer(int tries);
   int StreamFrom();
-  bool ReadChunk(std::size_t want, std::size_t* got);
   bool SeekTo(std::uint32_t pos);
   bool Interrupted();
 
@@ -124,10 +123,7 @@ class Sender {
   unsigned goodCount_ = 0;
   unsigned threshold_ = 0;
   bool failed_ = false;
-  // Read-ahead: file bytes from readPos_ on.
-  std::vector<std::uint8_t> ahead_;
-  std::size_t aheadAt_ = 0;
-  std::size_t aheadLen_ = 0;
+  std::vector<std::uint8_t> block_;  // one subpacket of file data
 };
 
 }  // namespace vntx::transfer::zmodem

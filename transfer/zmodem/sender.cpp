@@ -10,7 +10,6 @@ namespace vntx::transfer::zmodem {
 namespace {
 
 constexpr std::size_t kMaxLength = 1024;
-constexpr std::size_t kAhead = 1 << 16;
 // Internal result of the data phase besides frame types.
 constexpr int kFailed = -100;
 
@@ -34,7 +33,7 @@ Sender::Sender(Session& session)
     : session_(session),
       messages_(session),
       wire_(std::make_unique<Wire>(session.line(), messages_)),
-      ahead_(kAhead) {
+      block_(kMaxLength) {
   wire_->reportPos = &sendPos_;
 }
 
@@ -112,8 +111,6 @@ ZmodemSendResult Sender::Send(const std::string& path, bool first) {
   size_ = static_cast<std::uint32_t>(size);
   const std::string sentName = Lower(BaseName(host));
   const std::uint32_t mtime = DosToUnixTime(file_.DosTime().value_or(0));
-  aheadLen_ = 0;
-
   int result = Offer(BuildFileOffer(sentName, size_, mtime));
   w.SetBaseTenths(fileBase_);
   if (result == ZRPOS) {
@@ -211,29 +208,7 @@ int Sender::Offer(const std::string& offer) {
   }
 }
 
-bool Sender::SeekTo(std::uint32_t pos) {
-  if (!file_.Seek(pos)) return false;
-  aheadAt_ = pos;
-  aheadLen_ = 0;
-  return true;
-}
-
-bool Sender::ReadChunk(std::size_t want, std::size_t* got) {
-  // File bytes are read ahead in big pieces; ahead_ holds aheadLen_ bytes
-  // of the file from position aheadAt_. A short read-ahead means the end
-  // of the file is in it.
-  const std::uint64_t have = static_cast<std::uint64_t>(aheadAt_) + aheadLen_;
-  const bool eofInBuffer = aheadLen_ < ahead_.size();
-  if (aheadLen_ == 0 || sendPos_ < aheadAt_ || sendPos_ > have || (sendPos_ + want > have && !eofInBuffer)) {
-    if (!file_.Seek(sendPos_)) return false;
-    const long n = file_.Read(ahead_.data(), ahead_.size());
-    if (n < 0) return false;
-    aheadAt_ = sendPos_;
-    aheadLen_ = static_cast<std::size_t>(n);
-  }
-  *got = static_cast<std::size_t>(std::min<std::uint64_t>(want, aheadAt_ + aheadLen_ - sendPos_));
-  return true;
-}
+bool Sender::SeekTo(std::uint32_t pos) { return file_.Seek(pos); }
 
 bool Sender::Interrupted() {
   // The receiver breaks into our stream with a header ("*") or a cancel.
@@ -247,12 +222,15 @@ int Sender::StreamFrom() {
   Wire& w = *wire_;
   w.SendBinHeader(ZDATA, sendPos_);
   for (;;) {
-    std::size_t n = 0;
-    if (!ReadChunk(length_, &n)) {
+    // The file is read ahead in large steps underneath; a short read is
+    // the end of the file.
+    const long got = file_.Read(block_.data(), length_);
+    if (got < 0) {
       w.CancelSequence();
       return kFailed;
     }
-    const std::uint8_t* p = ahead_.data() + (sendPos_ - aheadAt_);
+    const auto n = static_cast<std::size_t>(got);
+    const std::uint8_t* p = block_.data();
     const bool atEnd = n < length_;
     const bool wentOut = w.SendSubpacket(p, n, atEnd ? kZcrce : kZcrcg);
     sendPos_ += static_cast<std::uint32_t>(n);
@@ -309,7 +287,10 @@ int Sender::SendData() {
       w.SendBinHeader(ZEOF, sendPos_);
       const int a = GetAnswer(5);
       if (a == ZRINIT || a == ZSKIP || a == ZABORT || a == ZFERR) return a;
-      if (a == ZRPOS) break;
+      if (a == ZRPOS) {
+        w.DrainUntilQuiet();
+        break;
+      }
       if (a == ZACK) continue;
       return kFailed;
     }
@@ -327,7 +308,7 @@ int Sender::Synchronise() {
       session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
       w.FlowNormal();
       w.DropOutput();
-      w.ClearInput();
+      w.DrainUntilQuiet();
     } else if (a == ZSKIP || a == ZRINIT || a == ZFERR || a == ZABORT) {
       return a;
     } else if (a != ZACK && a != kTimeout) {

@@ -39,6 +39,29 @@ constexpr auto kSpecial = MakeSpecialTable();
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// Length of the run of bytes at p that need no look (see kSpecial); at
+// least 1 when p[0] needs none. Eight bytes at a time: with the high bits
+// cleared, a byte is special when it equals 11h, 13h or 18h.
+std::size_t PlainRun(const std::uint8_t* p, std::size_t avail) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  std::size_t i = 0;
+  while (i + 8 <= avail) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    w &= ~kHighs;
+    if (hasZero(w ^ (0x11 * kOnes)) | hasZero(w ^ (0x13 * kOnes)) | hasZero(w ^ (0x18 * kOnes))) {
+      // A candidate (98h, say, or a real one): settle these eight bytewise.
+      for (std::size_t k = 0; k < 8; ++k)
+        if (kSpecial[p[i + k]]) return i + k;
+    }
+    i += 8;
+  }
+  while (i < avail && !kSpecial[p[i]]) ++i;
+  return i;
+}
+
 bool NeedsEscape(const std::array<std::uint8_t, 256>& table, std::uint8_t b, std::uint8_t last) {
   const std::uint8_t e = table[b];
   return e == 1 || (e == 2 && (last & 0x7F) == 0x40);
@@ -276,7 +299,9 @@ int Wire::Fill(unsigned tenths) {
       iend_ = n;
       return ibuf_[0];
     }
-    if (ConsoleCancelled() || !Carrier()) {
+    // Console and carrier are looked at every 50 ms: a fast line empties
+    // the buffer many thousand times a second.
+    if (ConsoleCancelledCheap() || !CarrierCheap()) {
       CancelSequence();
       return kAborted;
     }
@@ -306,7 +331,7 @@ bool Wire::WaitInput(unsigned tenths) {
       iend_ = n;
       return true;
     }
-    if (!Carrier() || ConsoleCancelled() || deadline.Expired()) return false;
+    if (!CarrierCheap() || ConsoleCancelledCheap() || deadline.Expired()) return false;
     line_.PortWaitInput(Deadline::Earlier(deadline, Deadline::AtMs(TimerNowMs() + 500)));
   }
 }
@@ -317,6 +342,12 @@ bool Wire::InputWaiting() {
   ipos_ = 0;
   iend_ = n;
   return n > 0;
+}
+
+void Wire::DrainUntilQuiet() {
+  ClearInput();
+  const Deadline limit = Deadline::In(30);
+  while (!limit.Expired() && WaitInput(2)) ClearInput();
 }
 
 void Wire::ClearInput() {
@@ -527,8 +558,7 @@ int Wire::ReceiveSubpacket(std::uint8_t* buf, std::size_t max, std::size_t* len)
     if (ipos_ < iend_ && !kSpecial[ibuf_[ipos_]]) {
       const std::uint8_t* p = ibuf_.data() + ipos_;
       const std::size_t avail = iend_ - ipos_;
-      std::size_t run = 1;
-      while (run < avail && !kSpecial[p[run]]) ++run;
+      const std::size_t run = PlainRun(p, avail);
       if (run > max - n) {
         messages_.Error("Long data packet", "");
         return kError;

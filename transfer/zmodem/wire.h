@@ -153,6 +153,12 @@ class Wire {
   bool InputWaiting();
   // Our input buffer and PortPurgeInput.
   void ClearInput();
+  // Throws input away until the line has been quiet for 0.2 s (at most
+  // 3 s). A receiver that lost our stream asks again for every stretch of
+  // garbage it reads, and on a line with deep buffers (a socket) that is a
+  // burst of requests for one position: they all went out before our
+  // answer arrived and must not each restart the stream.
+  void DrainUntilQuiet();
   // Only our input buffer.
   void ClearInputBuffer() { ipos_ = iend_ = 0; }
   bool rxCrc32 = false;        // the last binary header's CRC kind

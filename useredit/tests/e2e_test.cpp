@@ -115,7 +115,9 @@ TEST_F(EndToEnd, SearchJumpEditNameAndSecuritySave) {
   for (std::size_t i = 0; i < users.size(); ++i) {
     std::size_t rec = i / UserRecord::kSize, off = i % UserRecord::kSize;
     bool edited = rec == 1 && (off < 36 || off == 132 || off == 133);
-    if (!edited) EXPECT_EQ(users[i], usersBefore[i]) << "USERS.BBS byte " << i;
+    if (!edited) {
+      EXPECT_EQ(users[i], usersBefore[i]) << "USERS.BBS byte " << i;
+    }
   }
   // VUSERS.BBS: the name of Ari's extended record (record 0), nothing else.
   std::string ext = dir_.Read("VUSERS.BBS");
@@ -129,8 +131,11 @@ TEST_F(EndToEnd, SearchJumpEditNameAndSecuritySave) {
   EXPECT_EQ(e.NameKey(), NameKey("ARI MALLI-NEN"));
   EXPECT_EQ(e.AliasKey(), NameKey("ARI"));
   EXPECT_EQ(e.U8(8), 0);
-  for (std::size_t i = 0; i < index.size(); ++i)
-    if (i / 9 != 1) EXPECT_EQ(index[i], indexBefore[i]) << "NAMEIDX.BBS byte " << i;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    if (i / 9 != 1) {
+      EXPECT_EQ(index[i], indexBefore[i]) << "NAMEIDX.BBS byte " << i;
+    }
+  }
 }
 
 TEST_F(EndToEnd, UnicodeTypedIsStoredAsCp437) {

@@ -254,3 +254,64 @@ TEST_F(EditorTest, UnwritableSystemDirectory) {
 
 }  // namespace
 }  // namespace vntx::useredit
+
+namespace vntx::useredit {
+namespace {
+
+TEST_F(EditorTest, TheMinuteTickRedrawsTheClockAndRereadsTheUser) {
+  WriteUsers({"Ari Malli"});
+  Run({{[&] {
+          EXPECT_EQ(At(31, 1, 15), "16.12.26  10:00");
+          UserRecord r = MainOnDisk(0);
+          r.SetCalls(77);
+          RecordFile<UserRecord> f(File::Open(sys_ / "USERS.BBS"));
+          f.Write(0, r);
+          DateTime later;
+          later.year = 2026;
+          later.month = 12;
+          later.day = 16;
+          later.hour = 10;
+          later.minute = 1;
+          SetNowForTests(later);
+          term_->PushIdle();
+        },
+        {}},
+       {[&] {
+          EXPECT_EQ(At(31, 1, 15), "16.12.26  10:01");
+          EXPECT_EQ(At(16, 17, 5), "77   ");
+        },
+        {key::kF10}}});
+}
+
+TEST_F(EditorTest, F2PageKeysMoveBetweenTheScreens) {
+  WriteUsers({"Ari Malli"});
+  term_->PushKeys({key::kF2, key::kPgUp, key::kPgDn});
+  Run({{[&] {
+          EXPECT_NE(TheScreen().Text().find("General information"), std::string::npos);
+          EXPECT_EQ(TheScreen().Get(15, 5).ch, 0x10);  // field 26, view file
+        },
+        {key::kPgDn, key::kPgUp}},
+       {[&] {
+          EXPECT_EQ(TheScreen().Get(15, 2).ch, 0x10);  // field 1
+        },
+        {key::kEsc, 'n', key::kF10}}});
+}
+
+}  // namespace
+}  // namespace vntx::useredit
+
+namespace vntx::useredit::testing {
+
+// A packer run killed before its commit left a work file: the editor undoes
+// that run before it reads a user, and says so.
+TEST_F(EditorTest, InterruptedRewriteIsUndoneAtStart) {
+  WriteUsers({"Tero Esimerkki", "Ari Malli"});
+  sys_.Write("VTXN1234-0.$$$", std::string(158, 'x'));
+  int code = Run({{[&] { EXPECT_NE(TheScreen().Text().find("had not saved the user base"), std::string::npos); },
+                   {key::kEnter}},
+                  {[&] { EXPECT_EQ(At(16, 2, 14), "Tero Esimerkki"); }, {key::kF10}}});
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(FileExists(sys_ / "VTXN1234-0.$$$"));
+}
+
+}  // namespace vntx::useredit::testing

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editorfixture.h"
+#include "platform/env.h"
 #include "platform/freememory.h"
 #include "platform/keycodes.h"
 
@@ -97,6 +98,32 @@ TEST_F(SearchTest, SmallMemorySpillsToTheWorkFileWithTheSameOrder) {
         {key::kEnd}},
        {[&] { EXPECT_NE(TheScreen().Text().find(" User 1993"), std::string::npos); }, {key::kEsc, key::kF10}}});
   SetFreeMemoryForTests(std::nullopt);
+}
+
+}  // namespace
+}  // namespace vntx::useredit
+
+#include <unistd.h>
+
+namespace vntx::useredit {
+namespace {
+
+TEST_F(SearchTest, SortErrorIsReportedAndTheUserStays) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) names.push_back("User " + std::to_string(i));
+  WriteUsers(names);
+  // The work file cannot be made: a directory has its name.
+  std::string cwd = CurrentDirectory();
+  ASSERT_EQ(chdir(cur_.path().c_str()), 0);
+  std::filesystem::create_directory(cur_ / "SOWRK.$$$");
+  SetFreeMemoryForTests(2000 + 2 * 66 + 3 * 640);
+  term_->PushKey(key::kRight);
+  Search(1, "user");
+  Run({{[&] { EXPECT_NE(TheScreen().Text().find(" Error occured while sorting data "), std::string::npos); },
+        {key::kEnter}},
+       {[&] { EXPECT_EQ(Shown(), "User 1              "); }, {key::kF10}}});
+  SetFreeMemoryForTests(std::nullopt);
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
 }
 
 }  // namespace

@@ -81,6 +81,19 @@ TEST(UserFilesOpen, UnwritableDirectoryNamesTheFile) {
   }
 }
 
+TEST(UserFilesOpen, AnUnopenableFileIsNeverTruncated) {
+  TempDir d;
+  WriteRecords<UserRecord>(d, "USERS.BBS", {Main("A", -1)});
+  std::filesystem::create_directory(d / "VUSERS.BBS");
+  try {
+    UserFiles::Open(d.path());
+    FAIL();
+  } catch (const UserFilesOpenError& e) {
+    EXPECT_EQ(e.which(), UserFileId::kExtUsers);
+  }
+  EXPECT_EQ(d.Read("USERS.BBS").size(), UserRecord::kSize);
+}
+
 TEST(UserLoad, GoodLinkLoadsBoth) {
   TempDir d;
   WriteRecords<UserRecord>(d, "USERS.BBS", {Main("Tero Esimerkki", 0)});

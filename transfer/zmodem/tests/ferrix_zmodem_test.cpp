@@ -1,6 +1,8 @@
 // The FERRIX program doing Zmodem end to end against lrzsz and our CRC-16
 // test receiver, through plain, telnet-style and faulty middle-men. Every
 // case checks the transfer file FERRIX rewrites.
+#include <pty.h>
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -233,6 +235,102 @@ TEST_F(FerrixZmodem, TelnetMiddleManBothWays) {
   o = Run(Upload("C:\\UPLOAD\\"), {kLineMm, "-t", "--", "sz", "-q", "t1.bin"}, src.path(), telnet);
   ExpectUploadResult(o.result, "C:\\Upload\\T1.Bin,200000\r\n");
   EXPECT_TRUE(SameFiles(src / "t1.bin", up + "/T1.Bin"));
+}
+
+// FERRIX with a terminal of its own (where the sysop sits) and the line on
+// descriptor 3; the terminal's output is read and thrown away.
+class PtyFerrix {
+ public:
+  PtyFerrix(const std::string& dir, int lineFd, std::vector<std::string> env) {
+    env.push_back("VNTX_PORT_1=fd:3");
+    env.push_back("TERM=xterm");
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    envText.insert(envText.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(kFerrix.c_str()), nullptr};
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      // dup2 onto itself would keep close-on-exec.
+      if (lineFd == 3) fcntl(3, F_SETFD, 0);
+      else if (dup2(lineFd, 3) < 0) _exit(120);
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      execve(argv[0], argv, envp.data());
+      _exit(121);
+    }
+    reader_ = std::thread([this] {
+      char buf[4096];
+      while (read(master_, buf, sizeof buf) > 0) {
+      }
+    });
+  }
+  ~PtyFerrix() {
+    Wait();
+    close(master_);
+  }
+  void Press(const std::string& keys) { (void)!write(master_, keys.data(), keys.size()); }
+  int Wait() {
+    if (pid_ > 0) {
+      int st = 0;
+      waitpid(pid_, &st, 0);
+      status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+      pid_ = -1;
+    }
+    if (reader_.joinable()) reader_.join();
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int status_ = -1;
+  std::thread reader_;
+};
+
+TEST_F(FerrixZmodem, EscapeAtTheConsoleCancelsEitherWay) {
+  const std::size_t size = 40 << 20;
+  const std::string big = Make("big.bin", size, 20);
+  const std::string up = UploadDir();
+  for (bool upload : {false, true}) {
+    SCOPED_TRACE(upload ? "upload" : "download");
+    WriteFile(work / "VNTXFILE.$$$", upload ? Upload("C:\\UPLOAD\\") : Download({big}));
+    std::error_code ec;
+    fs::remove(work / "messages.log", ec);
+    const std::string growing = upload ? up + "/Big.Bin" : dst / "big.bin";
+    SocketPair sp;
+    int peerExit;
+    {
+      PtyFerrix ferrix(work.path(), sp.fd[0],
+                       {"VNTX_DRIVE_C=" + drive.path(), "FERRIX_TIME_PERCENT=20",
+                        "FERRIX_MESSAGES=" + (work / "messages.log")});
+      close(sp.fd[0]);
+      sp.fd[0] = -1;
+      Child peer(upload ? std::vector<std::string>{"sz", "-q", "big.bin"} : std::vector<std::string>{"rz", "-q"},
+                 sp.fd[1], upload ? src.path() : dst.path());
+      // ESC once a megabyte has arrived.
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while ((!fs::exists(growing) || fs::file_size(growing, ec) < (1u << 20)) &&
+             std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ferrix.Press("\x1b");
+      EXPECT_EQ(ferrix.Wait(), 0);
+      peerExit = peer.Wait(60);
+    }
+    const std::string messages = ReadFile(work / "messages.log");
+    EXPECT_NE(messages.find("I Transfer cancelled from console|"), std::string::npos) << messages;
+    EXPECT_NE(peerExit, 0);
+    const std::string result = ReadFile(work / "VNTXFILE.$$$");
+    if (upload) {
+      // What came stays for a later resume.
+      ASSERT_TRUE(fs::exists(growing));
+      EXPECT_LT(fs::file_size(growing), size);
+      ExpectUploadResult(result, "");
+    } else {
+      EXPECT_EQ(result, "");
+    }
+  }
 }
 
 // A few faults (flipped, dropped or doubled bytes) in both directions: the

@@ -222,7 +222,11 @@ TEST_F(LrzszTest, RzWithCrcErrorsMakesUsResend) {
   const Sent s = ToRz({"--errors", "50000"}, {"noisy.bin"});
   ASSERT_EQ(s.results.size(), 1u);
   EXPECT_TRUE(s.results[0].ok) << s.messages;
-  EXPECT_TRUE(Has(s.messages, "Resending from")) << s.messages;
+  // The requests to go back come while streaming ("Resending from") or,
+  // when the whole file is already on its way, after the end of file.
+  const std::string eof = "Waiting for receiver to acknowledge end of file.";
+  const bool eofAgain = s.messages.find(eof, s.messages.find(eof) + 1) != std::string::npos;
+  EXPECT_TRUE(Has(s.messages, "Resending from") || eofAgain) << s.messages;
   EXPECT_TRUE(Same("noisy.bin", "noisy.bin"));
 }
 
