@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Faults,
                                            FaultCase{"OneKUp", '1', true, 3, 60},
                                            FaultCase{"XmodemDown", 'X', false, 4, 60},
                                            FaultCase{"YmodemGUp", 'G', true, 5, 40}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.name); });
 
 // Through a telnet middle-man: FFh doubled on the wire, option commands mixed in.
 TEST(Telnet, YmodemBothWaysThroughTelnet) {

@@ -257,7 +257,9 @@ TEST_F(Engine, ConsoleEscAndAltH) {
     EXPECT_FALSE(got.get());
     EXPECT_TRUE(Said(key == kKeyEsc ? "Transfer cancelled from console" : "Carrier lost")) << key;
     EXPECT_FALSE(fs::exists(target));
-    if (key == kKeyAltH) EXPECT_EQ(peer.Read(2000), -1);  // the line was hung up
+    if (key == kKeyAltH) {
+      EXPECT_EQ(peer.Read(2000), -1);  // the line was hung up
+    }
   }
 }
 
