@@ -177,6 +177,24 @@ TEST_F(FerrixZmodem, UploadBatchFromSzIntoADosDirectory) {
   EXPECT_EQ(Mtime(up + "/Data.Bin"), Mtime(src / "data.bin"));
 }
 
+TEST_F(FerrixZmodem, PeerOptionsBothWays) {
+  // sz: 16-bit CRCs only, 8 KB subpackets, everything escaped with a ZSINIT;
+  // rz: everything escaped.
+  const std::string up = UploadDir();
+  Make("opt.bin", 50000, 21);
+  for (const char* opt : {"-o", "-8", "-e"}) {
+    SCOPED_TRACE(opt);
+    std::error_code ec;
+    fs::remove(up + "/Opt.Bin", ec);
+    const Outcome o = Run(Upload("C:\\UPLOAD\\"), {"sz", "-q", opt, "opt.bin"}, src.path());
+    ExpectUploadResult(o.result, "C:\\Upload\\Opt.Bin,50000\r\n");
+    EXPECT_TRUE(SameFiles(src / "opt.bin", up + "/Opt.Bin"));
+  }
+  const Outcome o = Run(Download({src / "opt.bin"}), {"rz", "-q", "-e"}, dst.path());
+  EXPECT_EQ(o.result, src / "opt.bin" + ",50000\r\n");
+  EXPECT_TRUE(SameFiles(src / "opt.bin", dst / "opt.bin"));
+}
+
 TEST_F(FerrixZmodem, UploadSkipsAFileWeHave) {
   const std::string up = UploadDir();
   Make("have.bin", 5000, 12);
