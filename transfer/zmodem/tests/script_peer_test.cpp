@@ -253,6 +253,26 @@ TEST_F(ScriptPeerTest, NoDataPastTheAnnouncedSize) {
   EXPECT_TRUE(r.list.empty());
 }
 
+TEST_F(ScriptPeerTest, ReceiverRefusesAFileBeyondThirtyTwoBits) {
+  SocketPair sp;
+  auto run = StartReceiver(sp.fd[0], dst.path());
+  Peer p(sp.fd[1]);
+  p.Offer(Offer("huge.bin", 3000000000u));
+  EXPECT_EQ(p.wire.ReceiveHeader(), ZSKIP);
+  p.Offer(Offer("ok.bin", 2));
+  ASSERT_TRUE(p.Expect(ZRPOS));
+  p.wire.SendBinHeader(ZDATA, 0u);
+  p.SendData("ok", kZcrce);
+  p.wire.SendBinHeader(ZEOF, 2u);
+  ASSERT_TRUE(p.Expect(ZRINIT));
+  p.Finish();
+  const ReceiverRun r = run.get();
+  EXPECT_TRUE(r.ok);
+  EXPECT_NE(r.messages.find("File too large, skipped "), std::string::npos) << r.messages;
+  EXPECT_FALSE(fs::exists(dst / "Huge.Bin"));
+  EXPECT_EQ(ReadFile(dst / "Ok.Bin"), "ok");
+}
+
 TEST_F(ScriptPeerTest, ReceivedNamesNeverLeaveTheUploadDirectory) {
   const std::string outside = dst / "outside.txt";
   WriteFile(outside, "keep");
