@@ -187,12 +187,14 @@ bool Receiver::TakeFile(const std::string& uploadDir) {
   data_.resize(kDataMax);
   const std::string name = EngineName(offer.name);
   const std::optional<std::string> safe = SafeReceivedName(name);
-  if (!safe) {
-    session_.ShowError("Unable to create ", name);
+  listed_ = safe ? UploadPath(uploadDir, *safe, true) : std::string();
+  // A name we will not create, or no room left in the list of received
+  // files (or for so long a path in it): the file is skipped.
+  if (!safe || listed_.size() > kMaxListedPath || session_.received().size() >= kMaxReceived) {
+    session_.ShowError("Refused file name", name);
     Answer(ZSKIP);
     return true;
   }
-  listed_ = UploadPath(uploadDir, *safe, true);
   const std::string host = HostPathOf(listed_);
   size_ = offer.size;
   mtime_ = offer.mtime;

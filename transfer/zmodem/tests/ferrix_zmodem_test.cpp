@@ -30,7 +30,7 @@ const std::set<std::string> kZmodemMessages = {
     "Unable to open ", "Unable to position file pointer.", "Unable to create ", "File is a device, skipped ",
     "Unable to write to disk.", "Bad pos: ", "Timeout", "Transfer cancelled",
     "Nonsense end of file received, ignored.", "File seek error", "Resending from ",
-    "Transfer aborted due to too many errors.", "File too large, skipped "};
+    "Transfer aborted due to too many errors.", "File too large, skipped ", "Refused file name"};
 
 // Checks each logged message ("I first|second" or "E first|second").
 void ExpectKnownMessages(const std::string& log) {

@@ -273,6 +273,31 @@ TEST_F(ScriptPeerTest, ReceiverRefusesAFileBeyondThirtyTwoBits) {
   EXPECT_EQ(ReadFile(dst / "Ok.Bin"), "ok");
 }
 
+TEST_F(ScriptPeerTest, NoMoreFilesThanTheListHolds) {
+  SocketPair sp;
+  auto run = StartReceiver(sp.fd[0], dst.path());
+  Peer p(sp.fd[1]);
+  int taken = 0;
+  for (int i = 0; i < 80; ++i) {
+    p.Offer(Offer("f" + std::to_string(i), 1));
+    const int t = p.wire.ReceiveHeader();
+    if (t == ZSKIP) continue;
+    ASSERT_EQ(t, ZRPOS);
+    p.wire.SendBinHeader(ZDATA, 0u);
+    p.SendData("x", kZcrce);
+    p.wire.SendBinHeader(ZEOF, 1u);
+    ++taken;
+  }
+  ASSERT_TRUE(p.Expect(ZRINIT));
+  p.Finish();
+  const ReceiverRun r = run.get();
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(taken, 77);
+  EXPECT_EQ(r.list.size(), 77u);
+  EXPECT_NE(r.messages.find("Refused file name f77"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dst / "F77"));
+}
+
 TEST_F(ScriptPeerTest, ReceivedNamesNeverLeaveTheUploadDirectory) {
   const std::string outside = dst / "outside.txt";
   WriteFile(outside, "keep");
@@ -310,6 +335,7 @@ TEST_F(ScriptPeerTest, ReceivedNamesNeverLeaveTheUploadDirectory) {
   EXPECT_TRUE(r.ok) << r.messages;
   EXPECT_EQ(ReadFile(outside), "keep");
   EXPECT_NE(r.messages.find("Unable to create "), std::string::npos) << r.messages;
+  EXPECT_NE(r.messages.find("Refused file name .."), std::string::npos) << r.messages;
   std::set<std::string> found;
   for (const auto& e : fs::recursive_directory_iterator(dst.path())) found.insert(e.path().filename().string());
   EXPECT_EQ(found, (std::set<std::string>{"outside.txt", "up", "Link.Txt", "Evil.Txt", "Hidden", "Ab.Txt", "X.Com",
