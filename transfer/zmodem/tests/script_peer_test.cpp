@@ -22,10 +22,12 @@ struct Quiet : Messages {
 
 // The scripted side: a wire of its own on the other end of the pair.
 struct Peer {
-  explicit Peer(int fd) : line(MakeFdLine(fd, fd, {})), wire(*line, quiet) {
+  explicit Peer(int socket) : fd(socket), line(MakeFdLine(socket, socket, {})), wire(*line, quiet) {
     line->SetConnectSpeed(38400);
     wire.SetBaseTenths(100);
   }
+  // Hangs up, so that an engine left waiting by a failed check ends too.
+  ~Peer() { shutdown(fd, SHUT_RDWR); }
   // Reads headers until one of `type` comes; false on anything final.
   bool Expect(int type) {
     for (int i = 0; i < 50; ++i) {
@@ -58,6 +60,7 @@ struct Peer {
     wire.SendRaw("OO");
     wire.Flush();
   }
+  int fd;
   std::unique_ptr<Line> line;
   Quiet quiet;
   Wire wire;
@@ -161,6 +164,42 @@ TEST_F(ScriptPeerTest, SenderGivesUpAfterTenRequestsForOnePosition) {
   EXPECT_FALSE(r.result.ok);
   EXPECT_EQ(requests, 10);  // the answer to the offer, then nine resends
   EXPECT_NE(r.messages.find("Transfer aborted due to too many errors."), std::string::npos) << r.messages;
+}
+
+TEST_F(ScriptPeerTest, SubpacketsHalveOnResendAndGrowBack) {
+  // At 38400 bit/s the growth threshold is 8192: 512-byte subpackets double
+  // after more than 16 good ones.
+  // Big enough that the stream is still going when we ask to go back.
+  WriteFile(src / "G.DAT", RandomBytes(8 << 20, 6));
+  SocketPair sp;
+  auto run = StartSender(sp.fd[0], {src / "G.DAT"});
+  Peer p(sp.fd[1]);
+  ASSERT_TRUE(p.Expect(ZRQINIT));
+  std::uint8_t flags[4] = {0, 0, 0, kCanFdx | kCanOvio | kCanFc32};
+  p.wire.SendHexHeader(ZRINIT, flags);
+  ASSERT_TRUE(p.Expect(ZFILE));
+  int end = 0;
+  p.Subpacket(&end);
+  p.wire.SendHexHeader(ZRPOS, 0u);
+  ASSERT_TRUE(p.Expect(ZDATA));
+  EXPECT_EQ(p.Subpacket(&end).size(), 1024u);
+  p.wire.SendHexHeader(ZRPOS, 4096u);
+  ASSERT_TRUE(p.Expect(ZDATA));
+  EXPECT_EQ(p.wire.rxPos, 4096u);
+  std::vector<std::size_t> sizes;
+  for (int i = 0; i < 19; ++i) sizes.push_back(p.Subpacket(&end).size());
+  std::vector<std::size_t> want(17, 512);
+  want.insert(want.end(), {1024, 1024});
+  EXPECT_EQ(sizes, want);
+  // Let it run to the end.
+  for (int guard = 0; guard < 100000 && end != kGotCrcE; ++guard) p.Subpacket(&end);
+  ASSERT_TRUE(p.Expect(ZEOF));
+  p.wire.SendHexHeader(ZRINIT, flags);
+  ASSERT_TRUE(p.Expect(ZFIN));
+  p.wire.SendHexHeader(ZFIN, 0u);
+  const SenderRun r = run.get();
+  EXPECT_TRUE(r.result.ok);
+  EXPECT_NE(r.messages.find("Resending from  4096"), std::string::npos) << r.messages;
 }
 
 TEST_F(ScriptPeerTest, SenderRefusesAFileBeyondThirtyTwoBits) {
