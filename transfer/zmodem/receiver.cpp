@@ -14,6 +14,7 @@ constexpr std::size_t kAttnMax = 32;
 // Received data collects up to this much before it goes to the disk.
 constexpr std::size_t kWriteBuffer = 1 << 16;
 constexpr int kRetries = 10;
+constexpr std::uint64_t kMaxFileSize = 0x7FFFFFFF;
 
 }  // namespace
 
@@ -186,17 +187,20 @@ bool Receiver::TakeFile(const std::string& uploadDir) {
   data_.resize(kDataMax);
   const std::string name = EngineName(offer.name);
   const std::optional<std::string> safe = SafeReceivedName(name);
-  if (!safe) {
-    session_.ShowError("Unable to create ", name);
+  listed_ = safe ? UploadPath(uploadDir, *safe, true) : std::string();
+  // A name we will not create, or no room left in the list of received
+  // files (or for so long a path in it): the file is skipped.
+  if (!safe || listed_.size() > kMaxListedPath || session_.received().size() >= kMaxReceived) {
+    session_.ShowError("Refused file name", name);
     Answer(ZSKIP);
     return true;
   }
-  listed_ = UploadPath(uploadDir, *safe, true);
   const std::string host = HostPathOf(listed_);
   size_ = offer.size;
   mtime_ = offer.mtime;
-  if (size_ && *size_ > 0xFFFFFFFFull) {
-    // Positions are 32 bits: such a file cannot come over this protocol.
+  if (size_ && *size_ > kMaxFileSize) {
+    // Positions are 32 bits, and the transfer file lists sizes as signed
+    // 32-bit numbers: such a file cannot be taken.
     session_.ShowError("File too large, skipped ", listed_);
     Answer(ZSKIP);
     return true;
@@ -226,7 +230,7 @@ bool Receiver::TakeFile(const std::string& uploadDir) {
     }
     if (opened == OpenResult::kOk) {
       const std::uint64_t len = file_.Size();
-      if (len > 0xFFFFFFFFull || !file_.Seek(len)) {
+      if (len > kMaxFileSize || !file_.Seek(len)) {
         session_.ShowError("Unable to position file pointer.");
         file_.Close();
         session_.DropReceived(listed_);
@@ -263,9 +267,9 @@ bool Receiver::TakeFile(const std::string& uploadDir) {
 }
 
 bool Receiver::WriteData(const std::uint8_t* data, std::size_t n) {
-  // Never past 32-bit positions, and never past the size the sender
-  // announced: the free-space check was made for that size.
-  const std::uint64_t limit = size_ ? *size_ : 0xFFFFFFFFull;
+  // Never past the size the sender announced (the free-space check was
+  // made for that size), nor past what a listed size can hold.
+  const std::uint64_t limit = size_ ? *size_ : kMaxFileSize;
   if (pos_ + static_cast<std::uint64_t>(n) > limit) return false;
   pending_.insert(pending_.end(), data, data + n);
   pos_ += static_cast<std::uint32_t>(n);

@@ -147,6 +147,25 @@ TEST_F(EngineTest, ConsoleCancelAtTheReceiverKeepsThePartFile) {
   EXPECT_LT(fs::file_size(part), 8u << 20);
 }
 
+TEST_F(EngineTest, AltHHangsUpAndTheTransferEndsAsLostCarrier) {
+  WriteFile(src / "BIG.BIN", RandomBytes(8 << 20, 5));
+  SetMtime(src / "BIG.BIN", 1600000000);
+  const std::string part = dst / "Big.Bin";
+  bool pressed = false;
+  auto keys = [&]() -> std::optional<std::uint16_t> {
+    std::error_code ec;
+    if (pressed || fs::file_size(part, ec) < (1u << 20) || ec) return std::nullopt;
+    pressed = true;
+    return kKeyAltH;
+  };
+  const Outcome run = Transfer({src / "BIG.BIN"}, dst.path(), keys);
+  EXPECT_FALSE(run.received);
+  EXPECT_FALSE(run.sent[0].ok);
+  EXPECT_EQ(run.receiverMessages.find("Transfer cancelled from console"), std::string::npos);
+  EXPECT_TRUE(run.list.empty());
+  EXPECT_LT(fs::file_size(part), 8u << 20);
+}
+
 TEST(ZmodemOffer, FileOfferRoundTripAndOddFields) {
   const std::string o = BuildFileOffer("read.me", 1234, 01234567);
   EXPECT_EQ(o, std::string("read.me\0" "1234 1234567 100400\0", 28));

@@ -30,7 +30,7 @@ const std::set<std::string> kZmodemMessages = {
     "Unable to open ", "Unable to position file pointer.", "Unable to create ", "File is a device, skipped ",
     "Unable to write to disk.", "Bad pos: ", "Timeout", "Transfer cancelled",
     "Nonsense end of file received, ignored.", "File seek error", "Resending from ",
-    "Transfer aborted due to too many errors.", "File too large, skipped "};
+    "Transfer aborted due to too many errors.", "File too large, skipped ", "Refused file name"};
 
 // Checks each logged message ("I first|second" or "E first|second").
 void ExpectKnownMessages(const std::string& log) {
@@ -175,6 +175,24 @@ TEST_F(FerrixZmodem, UploadBatchFromSzIntoADosDirectory) {
   EXPECT_TRUE(SameFiles(src / "empty", up + "/Empty"));
   EXPECT_TRUE(SameFiles(src / "data.bin", up + "/Data.Bin"));
   EXPECT_EQ(Mtime(up + "/Data.Bin"), Mtime(src / "data.bin"));
+}
+
+TEST_F(FerrixZmodem, PeerOptionsBothWays) {
+  // sz: 16-bit CRCs only, 8 KB subpackets, everything escaped with a ZSINIT;
+  // rz: everything escaped.
+  const std::string up = UploadDir();
+  Make("opt.bin", 50000, 21);
+  for (const char* opt : {"-o", "-8", "-e"}) {
+    SCOPED_TRACE(opt);
+    std::error_code ec;
+    fs::remove(up + "/Opt.Bin", ec);
+    const Outcome o = Run(Upload("C:\\UPLOAD\\"), {"sz", "-q", opt, "opt.bin"}, src.path());
+    ExpectUploadResult(o.result, "C:\\Upload\\Opt.Bin,50000\r\n");
+    EXPECT_TRUE(SameFiles(src / "opt.bin", up + "/Opt.Bin"));
+  }
+  const Outcome o = Run(Download({src / "opt.bin"}), {"rz", "-q", "-e"}, dst.path());
+  EXPECT_EQ(o.result, src / "opt.bin" + ",50000\r\n");
+  EXPECT_TRUE(SameFiles(src / "opt.bin", dst / "opt.bin"));
 }
 
 TEST_F(FerrixZmodem, UploadSkipsAFileWeHave) {

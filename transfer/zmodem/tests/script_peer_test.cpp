@@ -22,10 +22,12 @@ struct Quiet : Messages {
 
 // The scripted side: a wire of its own on the other end of the pair.
 struct Peer {
-  explicit Peer(int fd) : line(MakeFdLine(fd, fd, {})), wire(*line, quiet) {
+  explicit Peer(int socket) : fd(socket), line(MakeFdLine(socket, socket, {})), wire(*line, quiet) {
     line->SetConnectSpeed(38400);
     wire.SetBaseTenths(100);
   }
+  // Hangs up, so that an engine left waiting by a failed check ends too.
+  ~Peer() { shutdown(fd, SHUT_RDWR); }
   // Reads headers until one of `type` comes; false on anything final.
   bool Expect(int type) {
     for (int i = 0; i < 50; ++i) {
@@ -58,6 +60,7 @@ struct Peer {
     wire.SendRaw("OO");
     wire.Flush();
   }
+  int fd;
   std::unique_ptr<Line> line;
   Quiet quiet;
   Wire wire;
@@ -163,6 +166,42 @@ TEST_F(ScriptPeerTest, SenderGivesUpAfterTenRequestsForOnePosition) {
   EXPECT_NE(r.messages.find("Transfer aborted due to too many errors."), std::string::npos) << r.messages;
 }
 
+TEST_F(ScriptPeerTest, SubpacketsHalveOnResendAndGrowBack) {
+  // At 38400 bit/s the growth threshold is 8192: 512-byte subpackets double
+  // after more than 16 good ones.
+  // Big enough that the stream is still going when we ask to go back.
+  WriteFile(src / "G.DAT", RandomBytes(8 << 20, 6));
+  SocketPair sp;
+  auto run = StartSender(sp.fd[0], {src / "G.DAT"});
+  Peer p(sp.fd[1]);
+  ASSERT_TRUE(p.Expect(ZRQINIT));
+  std::uint8_t flags[4] = {0, 0, 0, kCanFdx | kCanOvio | kCanFc32};
+  p.wire.SendHexHeader(ZRINIT, flags);
+  ASSERT_TRUE(p.Expect(ZFILE));
+  int end = 0;
+  p.Subpacket(&end);
+  p.wire.SendHexHeader(ZRPOS, 0u);
+  ASSERT_TRUE(p.Expect(ZDATA));
+  EXPECT_EQ(p.Subpacket(&end).size(), 1024u);
+  p.wire.SendHexHeader(ZRPOS, 4096u);
+  ASSERT_TRUE(p.Expect(ZDATA));
+  EXPECT_EQ(p.wire.rxPos, 4096u);
+  std::vector<std::size_t> sizes;
+  for (int i = 0; i < 19; ++i) sizes.push_back(p.Subpacket(&end).size());
+  std::vector<std::size_t> want(17, 512);
+  want.insert(want.end(), {1024, 1024});
+  EXPECT_EQ(sizes, want);
+  // Let it run to the end.
+  for (int guard = 0; guard < 100000 && end != kGotCrcE; ++guard) p.Subpacket(&end);
+  ASSERT_TRUE(p.Expect(ZEOF));
+  p.wire.SendHexHeader(ZRINIT, flags);
+  ASSERT_TRUE(p.Expect(ZFIN));
+  p.wire.SendHexHeader(ZFIN, 0u);
+  const SenderRun r = run.get();
+  EXPECT_TRUE(r.result.ok);
+  EXPECT_NE(r.messages.find("Resending from  4096"), std::string::npos) << r.messages;
+}
+
 TEST_F(ScriptPeerTest, SenderRefusesAFileBeyondThirtyTwoBits) {
   {
     std::ofstream(src / "HUGE.DAT");
@@ -253,6 +292,51 @@ TEST_F(ScriptPeerTest, NoDataPastTheAnnouncedSize) {
   EXPECT_TRUE(r.list.empty());
 }
 
+TEST_F(ScriptPeerTest, ReceiverRefusesAFileBeyondThirtyTwoBits) {
+  SocketPair sp;
+  auto run = StartReceiver(sp.fd[0], dst.path());
+  Peer p(sp.fd[1]);
+  p.Offer(Offer("huge.bin", 3000000000u));
+  EXPECT_EQ(p.wire.ReceiveHeader(), ZSKIP);
+  p.Offer(Offer("ok.bin", 2));
+  ASSERT_TRUE(p.Expect(ZRPOS));
+  p.wire.SendBinHeader(ZDATA, 0u);
+  p.SendData("ok", kZcrce);
+  p.wire.SendBinHeader(ZEOF, 2u);
+  ASSERT_TRUE(p.Expect(ZRINIT));
+  p.Finish();
+  const ReceiverRun r = run.get();
+  EXPECT_TRUE(r.ok);
+  EXPECT_NE(r.messages.find("File too large, skipped "), std::string::npos) << r.messages;
+  EXPECT_FALSE(fs::exists(dst / "Huge.Bin"));
+  EXPECT_EQ(ReadFile(dst / "Ok.Bin"), "ok");
+}
+
+TEST_F(ScriptPeerTest, NoMoreFilesThanTheListHolds) {
+  SocketPair sp;
+  auto run = StartReceiver(sp.fd[0], dst.path());
+  Peer p(sp.fd[1]);
+  int taken = 0;
+  for (int i = 0; i < 80; ++i) {
+    p.Offer(Offer("f" + std::to_string(i), 1));
+    const int t = p.wire.ReceiveHeader();
+    if (t == ZSKIP) continue;
+    ASSERT_EQ(t, ZRPOS);
+    p.wire.SendBinHeader(ZDATA, 0u);
+    p.SendData("x", kZcrce);
+    p.wire.SendBinHeader(ZEOF, 1u);
+    ++taken;
+  }
+  ASSERT_TRUE(p.Expect(ZRINIT));
+  p.Finish();
+  const ReceiverRun r = run.get();
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(taken, 77);
+  EXPECT_EQ(r.list.size(), 77u);
+  EXPECT_NE(r.messages.find("Refused file name f77"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dst / "F77"));
+}
+
 TEST_F(ScriptPeerTest, ReceivedNamesNeverLeaveTheUploadDirectory) {
   const std::string outside = dst / "outside.txt";
   WriteFile(outside, "keep");
@@ -290,6 +374,7 @@ TEST_F(ScriptPeerTest, ReceivedNamesNeverLeaveTheUploadDirectory) {
   EXPECT_TRUE(r.ok) << r.messages;
   EXPECT_EQ(ReadFile(outside), "keep");
   EXPECT_NE(r.messages.find("Unable to create "), std::string::npos) << r.messages;
+  EXPECT_NE(r.messages.find("Refused file name .."), std::string::npos) << r.messages;
   std::set<std::string> found;
   for (const auto& e : fs::recursive_directory_iterator(dst.path())) found.insert(e.path().filename().string());
   EXPECT_EQ(found, (std::set<std::string>{"outside.txt", "up", "Link.Txt", "Evil.Txt", "Hidden", "Ab.Txt", "X.Com",
