@@ -148,6 +148,9 @@ TEST_P(Faults, CompleteIdenticalOrFailCleanly) {
   }
 }
 
+// The macro's own name lambda shadows a parameter of ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 INSTANTIATE_TEST_SUITE_P(Seeds, Faults,
                          ::testing::Values(FaultCase{"YmodemUp", 'Y', true, 7, 150},
                                            FaultCase{"YmodemDown", 'Y', false, 2, 40},
@@ -155,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Faults,
                                            FaultCase{"XmodemDown", 'X', false, 4, 60},
                                            FaultCase{"YmodemGUp", 'G', true, 5, 40}),
                          [](const ::testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.name); });
+#pragma GCC diagnostic pop
 
 // Through a telnet middle-man: FFh doubled on the wire, option commands mixed in.
 TEST(Telnet, YmodemBothWaysThroughTelnet) {
