@@ -91,10 +91,51 @@ std::string Hex8(std::uint32_t v) {
 }
 
 struct JournalOp {
-  char kind;
+  char kind;  // 'R', 'D', 'X' as UserBaseTxn::Op; 'P' patch file a in place
   std::string a;
   std::string b;
+  std::uint64_t offset = 0;  // 'P': where the bytes go
+  std::string bytes;         // 'P': the new bytes
 };
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHex(std::string& out, std::string_view bytes) {
+  for (unsigned char c : bytes) {
+    out += kHexDigits[c >> 4];
+    out += kHexDigits[c & 15];
+  }
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "P <name> <offset, decimal> <bytes, hex>"
+bool ParsePatch(const std::string& rest, JournalOp& op) {
+  auto t1 = rest.find('\t');
+  if (t1 == std::string::npos) return false;
+  auto t2 = rest.find('\t', t1 + 1);
+  if (t2 == std::string::npos) return false;
+  op.a = rest.substr(0, t1);
+  std::string off = rest.substr(t1 + 1, t2 - t1 - 1);
+  std::string hex = rest.substr(t2 + 1);
+  if (!IsPlainName(op.a) || off.empty() || off.size() > 19 || hex.empty() || hex.size() % 2 != 0) return false;
+  op.offset = 0;
+  for (char c : off) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    op.offset = op.offset * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  op.bytes.resize(hex.size() / 2);
+  for (std::size_t i = 0; i < op.bytes.size(); ++i) {
+    int hi = HexValue(hex[2 * i]), lo = HexValue(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    op.bytes[i] = static_cast<char>(hi * 16 + lo);
+  }
+  return true;
+}
 
 // Parses a journal; false when it is incomplete or damaged.
 bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops) {
@@ -116,7 +157,7 @@ bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops) {
       continue;
     }
     if (line.size() < 3 || line[1] != '\t') return false;
-    JournalOp op{line[0], {}, {}};
+    JournalOp op{line[0], {}, {}, 0, {}};
     std::string rest = line.substr(2);
     auto tab = rest.find('\t');
     if (op.kind == 'R') {
@@ -130,6 +171,8 @@ bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops) {
     } else if (op.kind == 'X') {
       op.a = rest;
       if (op.a.empty() || op.a[0] != '/') return false;
+    } else if (op.kind == 'P') {
+      if (!ParsePatch(rest, op)) return false;
     } else {
       return false;
     }
@@ -138,10 +181,66 @@ bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops) {
   return !first;
 }
 
+// Patches are written in windows of the file: read, changed in memory,
+// written back with one call each, instead of a system call per patch.
+constexpr std::uint64_t kPatchWindow = 1 << 20;
+constexpr std::uint64_t kPatchGap = 64 << 10;  // a larger gap starts a new window
+
+void PatchOneFile(const std::string& path, std::vector<const JournalOp*> patches) {
+  // Gone since the commit (deleted by hand): nothing left to patch.
+  if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return;
+  File file = File::Open(path);
+  const std::uint64_t size = file.Size();
+  // Equal offsets keep their journal order: the later patch wins.
+  std::stable_sort(patches.begin(), patches.end(),
+                   [](const JournalOp* x, const JournalOp* y) { return x->offset < y->offset; });
+  std::vector<std::uint8_t> window;
+  std::size_t i = 0;
+  while (i < patches.size()) {
+    const std::uint64_t from = patches[i]->offset;
+    std::uint64_t to = from + patches[i]->bytes.size();
+    std::size_t j = i + 1;
+    while (j < patches.size() && patches[j]->offset <= to + kPatchGap &&
+           patches[j]->offset + patches[j]->bytes.size() - from <= kPatchWindow) {
+      to = std::max<std::uint64_t>(to, patches[j]->offset + patches[j]->bytes.size());
+      ++j;
+    }
+    if (to > size) {
+      // Only a file cut short by hand since the commit: patch by patch.
+      for (std::size_t k = i; k < j; ++k) file.WriteAt(patches[k]->offset, patches[k]->bytes.data(), patches[k]->bytes.size());
+    } else {
+      window.resize(static_cast<std::size_t>(to - from));
+      file.ReadAt(from, window.data(), window.size());
+      for (std::size_t k = i; k < j; ++k)
+        std::memcpy(window.data() + (patches[k]->offset - from), patches[k]->bytes.data(), patches[k]->bytes.size());
+      file.WriteAt(from, window.data(), window.size());
+    }
+    TxnCheckpoint();
+    i = j;
+  }
+  file.Sync();
+  TxnCheckpoint();
+}
+
+// Writes the patches of a committed journal into their files and syncs
+// them; can be repeated after a crash.
+void ApplyPatches(const std::string& dir, const std::vector<JournalOp>& ops) {
+  std::vector<std::string> names;
+  for (const auto& op : ops)
+    if (op.kind == 'P' && std::find(names.begin(), names.end(), op.a) == names.end()) names.push_back(op.a);
+  for (const auto& name : names) {
+    std::vector<const JournalOp*> mine;
+    for (const auto& op : ops)
+      if (op.kind == 'P' && op.a == name) mine.push_back(&op);
+    PatchOneFile(JoinPath(dir, name), std::move(mine));
+  }
+}
+
 // Carries out journal operations; each can be repeated after a crash.
 void ApplyOps(const std::string& dir, const std::vector<JournalOp>& ops) {
   std::vector<std::string> hostDirs;
   for (const auto& op : ops) {
+    if (op.kind == 'P') continue;  // ApplyPatches
     if (op.kind == 'R') {
       std::string from = JoinPath(dir, op.a);
       if (::access(from.c_str(), F_OK) == 0) RenameFile(from, JoinPath(dir, op.b));
@@ -189,6 +288,7 @@ RecoveryResult RecoverUserBase(const std::string& dir) {
     std::vector<JournalOp> ops;
     if (ParseJournal(text, ops)) {
       ApplyOps(dir, ops);
+      ApplyPatches(dir, ops);
       result = RecoveryResult::kRolledForward;
     } else {
       // Only a complete journal is ever renamed into place; a damaged one
@@ -311,7 +411,35 @@ void StagedFile::WriteGather(const std::vector<Piece>& pieces) {
   TxnCheckpoint();
 }
 
+// Below this a range goes through the buffer: a call per small record
+// would cost more than the copy.
+constexpr std::uint64_t kKernelCopyMin = 64 << 10;
+
 void StagedFile::CopyFrom(const File& src, std::uint64_t offset, std::uint64_t len) {
+  if (len >= kKernelCopyMin && kernelCopy_) {
+    Flush();
+    while (len > 0) {
+      auto in = static_cast<off64_t>(offset);
+      auto out = static_cast<off64_t>(flushed_);
+      ssize_t n = ::copy_file_range(src.fd(), &in, file_.fd(), &out, static_cast<std::size_t>(len), 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF) {
+          kernelCopy_ = false;  // not between these files: the buffer does it
+          break;
+        }
+        ThrowErrno(workPath_, true);
+      }
+      if (n == 0) throw DosError(dos::kDiskReadError, src.path(), "short read");
+      auto done = static_cast<std::uint64_t>(n);
+      StartWriteback(flushed_, done);
+      flushed_ += done;
+      size_ += done;
+      offset += done;
+      len -= done;
+    }
+    TxnCheckpoint();
+  }
   while (len > 0) {
     if (buf_.size() == kBufferSize) Flush();
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize - buf_.size(), len));
@@ -422,7 +550,10 @@ StagedFile& UserBaseTxn::Stage(const std::string& name, const std::string& modeF
 }
 
 void UserBaseTxn::KeepAs(const std::string& name, const std::string& backup) {
+  if (std::find(patched_.begin(), patched_.end(), name) != patched_.end())
+    throw std::logic_error("UserBaseTxn: " + name + " is patched in place and cannot be kept as a backup");
   Claim(backup);
+  kept_.push_back(name);
   std::string src = JoinPath(dir_, name);
   std::string work = NewWorkName();
   std::string workPath = JoinPath(dir_, work);
@@ -438,6 +569,25 @@ void UserBaseTxn::KeepAs(const std::string& name, const std::string& backup) {
     staged_.push_back(std::move(copy));
   }
   ops_.push_back(Op{'R', work, backup});
+}
+
+void UserBaseTxn::PatchInPlace(const std::string& name, std::uint64_t offset, const void* data, std::size_t len) {
+  std::size_t k = 0;
+  while (k < patched_.size() && patched_[k] != name) ++k;
+  if (k == patched_.size()) {
+    if (std::find(kept_.begin(), kept_.end(), name) != kept_.end())
+      throw std::logic_error("UserBaseTxn: " + name + " is kept as a backup and cannot be patched");
+    Claim(name);
+    std::string path = JoinPath(dir_, name);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) ThrowErrno(path);
+    patched_.push_back(name);
+    patchedSize_.push_back(static_cast<std::uint64_t>(st.st_size));
+  }
+  if (offset > patchedSize_[k] || len > patchedSize_[k] - offset)
+    throw std::logic_error("UserBaseTxn::PatchInPlace beyond the end of " + name);
+  if (len == 0) return;
+  patches_.push_back(Patch{name, offset, std::string(static_cast<const char*>(data), len)});
 }
 
 void UserBaseTxn::Remove(const std::string& name) {
@@ -464,6 +614,11 @@ void UserBaseTxn::Commit() {
     if (op.kind == 'R') body += "\t" + op.b;
     body += '\n';
   }
+  for (const auto& p : patches_) {
+    body += "P\t" + p.name + "\t" + std::to_string(p.offset) + "\t";
+    AppendHex(body, p.bytes);
+    body += '\n';
+  }
   std::string text = body + "END\t" + Hex8(NameKey(body)) + "\n";
   std::string work = JoinPath(dir_, journalWork_);
   {
@@ -482,8 +637,10 @@ void UserBaseTxn::Commit() {
   TxnCheckpoint();
 
   std::vector<JournalOp> ops;
-  for (const auto& op : ops_) ops.push_back(JournalOp{op.kind, op.a, op.b});
+  for (const auto& op : ops_) ops.push_back(JournalOp{op.kind, op.a, op.b, 0, {}});
+  for (auto& p : patches_) ops.push_back(JournalOp{'P', p.name, {}, p.offset, std::move(p.bytes)});
   ApplyOps(dir_, ops);
+  ApplyPatches(dir_, ops);
   Unlink(journal);
   TxnCheckpoint();
   SyncDir(dir_);
