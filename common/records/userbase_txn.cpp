@@ -183,8 +183,8 @@ bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops) {
 
 // Patches are written in windows of the file: read, changed in memory,
 // written back with one call each, instead of a system call per patch.
-constexpr std::uint64_t kPatchWindow = 1 << 20;
-constexpr std::uint64_t kPatchGap = 64 << 10;  // a larger gap starts a new window
+constexpr std::uint64_t kPatchWindow = 64 << 10;
+constexpr std::uint64_t kPatchGap = 16 << 10;  // a larger gap starts a new window
 
 void PatchOneFile(const std::string& path, std::vector<const JournalOp*> patches) {
   // Gone since the commit (deleted by hand): nothing left to patch.
