@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -91,11 +93,9 @@ std::string Hex8(std::uint32_t v) {
 }
 
 struct JournalOp {
-  char kind;  // 'R', 'D', 'X' as UserBaseTxn::Op; 'P' patch file a in place
+  char kind;  // 'R', 'D', 'X' as UserBaseTxn::Op
   std::string a;
   std::string b;
-  std::uint64_t offset = 0;  // 'P': where the bytes go
-  std::string bytes;         // 'P': the new bytes
 };
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -113,32 +113,48 @@ int HexValue(char c) {
   return -1;
 }
 
-// "P <name> <offset, decimal> <bytes, hex>"
-bool ParsePatch(const std::string& rest, JournalOp& op) {
-  auto t1 = rest.find('\t');
-  if (t1 == std::string::npos) return false;
-  auto t2 = rest.find('\t', t1 + 1);
-  if (t2 == std::string::npos) return false;
-  op.a = rest.substr(0, t1);
-  std::string off = rest.substr(t1 + 1, t2 - t1 - 1);
-  std::string hex = rest.substr(t2 + 1);
-  if (!IsPlainName(op.a) || off.empty() || off.size() > 19 || hex.empty() || hex.size() % 2 != 0) return false;
-  op.offset = 0;
-  for (char c : off) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    op.offset = op.offset * 10 + static_cast<std::uint64_t>(c - '0');
+// "P <offset, hex> <bytes, hex>": a patch of the file of the last "F" line.
+bool ParsePatch(std::string_view rest, TxnPatches& patches) {
+  auto tab = rest.find('\t');
+  if (patches.files.empty() || tab == std::string_view::npos || tab == 0 || tab > 16) return false;
+  std::string_view hex = rest.substr(tab + 1);
+  if (hex.empty() || hex.size() % 2 != 0 || hex.size() / 2 > UINT32_MAX) return false;
+  std::uint64_t offset = 0;
+  for (char c : rest.substr(0, tab)) {
+    int v = HexValue(c);
+    if (v < 0) return false;
+    offset = offset * 16 + static_cast<std::uint64_t>(v);
   }
-  op.bytes.resize(hex.size() / 2);
-  for (std::size_t i = 0; i < op.bytes.size(); ++i) {
-    int hi = HexValue(hex[2 * i]), lo = HexValue(hex[2 * i + 1]);
+  TxnPatches::Item item{static_cast<std::uint32_t>(patches.files.size() - 1), static_cast<std::uint32_t>(hex.size() / 2),
+                        offset, patches.bytes.size()};
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    int hi = HexValue(hex[i]), lo = HexValue(hex[i + 1]);
     if (hi < 0 || lo < 0) return false;
-    op.bytes[i] = static_cast<char>(hi * 16 + lo);
+    patches.bytes += static_cast<char>(hi * 16 + lo);
   }
+  patches.items.push_back(item);
   return true;
 }
 
+void AppendPatches(std::string& body, const TxnPatches& patches) {
+  std::uint32_t file = UINT32_MAX;
+  char num[24];
+  for (const auto& item : patches.items) {
+    if (item.file != file) {
+      file = item.file;
+      body += "F\t" + patches.files[file] + "\n";
+    }
+    body += "P\t";
+    auto r = std::to_chars(num, num + sizeof num, item.offset, 16);
+    for (char* c = num; c < r.ptr; ++c) body += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    body += '\t';
+    AppendHex(body, std::string_view(patches.bytes).substr(item.at, item.len));
+    body += '\n';
+  }
+}
+
 // Parses a journal; false when it is incomplete or damaged.
-bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops) {
+bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops, TxnPatches& patches) {
   auto endPos = text.rfind("END\t");
   if (endPos == std::string::npos || text.size() < endPos + 4 + 8 + 1 || text.back() != '\n') return false;
   std::string body = text.substr(0, endPos);
@@ -157,7 +173,16 @@ bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops) {
       continue;
     }
     if (line.size() < 3 || line[1] != '\t') return false;
-    JournalOp op{line[0], {}, {}, 0, {}};
+    if (line[0] == 'F') {
+      patches.files.push_back(line.substr(2));
+      if (!IsPlainName(patches.files.back())) return false;
+      continue;
+    }
+    if (line[0] == 'P') {
+      if (!ParsePatch(std::string_view(line).substr(2), patches)) return false;
+      continue;
+    }
+    JournalOp op{line[0], {}, {}};
     std::string rest = line.substr(2);
     auto tab = rest.find('\t');
     if (op.kind == 'R') {
@@ -171,8 +196,6 @@ bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops) {
     } else if (op.kind == 'X') {
       op.a = rest;
       if (op.a.empty() || op.a[0] != '/') return false;
-    } else if (op.kind == 'P') {
-      if (!ParsePatch(rest, op)) return false;
     } else {
       return false;
     }
@@ -186,33 +209,33 @@ bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops) {
 constexpr std::uint64_t kPatchWindow = 64 << 10;
 constexpr std::uint64_t kPatchGap = 16 << 10;  // a larger gap starts a new window
 
-void PatchOneFile(const std::string& path, std::vector<const JournalOp*> patches) {
+void PatchOneFile(const std::string& path, const TxnPatches& patches, std::vector<const TxnPatches::Item*> mine) {
   // Gone since the commit (deleted by hand): nothing left to patch.
   if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return;
   File file = File::Open(path);
   const std::uint64_t size = file.Size();
-  // Equal offsets keep their journal order: the later patch wins.
-  std::stable_sort(patches.begin(), patches.end(),
-                   [](const JournalOp* x, const JournalOp* y) { return x->offset < y->offset; });
+  // Equal offsets keep their order: the later patch wins.
+  std::stable_sort(mine.begin(), mine.end(),
+                   [](const TxnPatches::Item* x, const TxnPatches::Item* y) { return x->offset < y->offset; });
+  auto end = [](const TxnPatches::Item* p) { return p->offset + p->len; };
+  auto bytes = [&](const TxnPatches::Item* p) { return patches.bytes.data() + p->at; };
   std::vector<std::uint8_t> window;
   std::size_t i = 0;
-  while (i < patches.size()) {
-    const std::uint64_t from = patches[i]->offset;
-    std::uint64_t to = from + patches[i]->bytes.size();
+  while (i < mine.size()) {
+    const std::uint64_t from = mine[i]->offset;
+    std::uint64_t to = end(mine[i]);
     std::size_t j = i + 1;
-    while (j < patches.size() && patches[j]->offset <= to + kPatchGap &&
-           patches[j]->offset + patches[j]->bytes.size() - from <= kPatchWindow) {
-      to = std::max<std::uint64_t>(to, patches[j]->offset + patches[j]->bytes.size());
+    while (j < mine.size() && mine[j]->offset <= to + kPatchGap && end(mine[j]) - from <= kPatchWindow) {
+      to = std::max(to, end(mine[j]));
       ++j;
     }
     if (to > size) {
       // Only a file cut short by hand since the commit: patch by patch.
-      for (std::size_t k = i; k < j; ++k) file.WriteAt(patches[k]->offset, patches[k]->bytes.data(), patches[k]->bytes.size());
+      for (std::size_t k = i; k < j; ++k) file.WriteAt(mine[k]->offset, bytes(mine[k]), mine[k]->len);
     } else {
       window.resize(static_cast<std::size_t>(to - from));
       file.ReadAt(from, window.data(), window.size());
-      for (std::size_t k = i; k < j; ++k)
-        std::memcpy(window.data() + (patches[k]->offset - from), patches[k]->bytes.data(), patches[k]->bytes.size());
+      for (std::size_t k = i; k < j; ++k) std::memcpy(window.data() + (mine[k]->offset - from), bytes(mine[k]), mine[k]->len);
       file.WriteAt(from, window.data(), window.size());
     }
     TxnCheckpoint();
@@ -224,15 +247,12 @@ void PatchOneFile(const std::string& path, std::vector<const JournalOp*> patches
 
 // Writes the patches of a committed journal into their files and syncs
 // them; can be repeated after a crash.
-void ApplyPatches(const std::string& dir, const std::vector<JournalOp>& ops) {
-  std::vector<std::string> names;
-  for (const auto& op : ops)
-    if (op.kind == 'P' && std::find(names.begin(), names.end(), op.a) == names.end()) names.push_back(op.a);
-  for (const auto& name : names) {
-    std::vector<const JournalOp*> mine;
-    for (const auto& op : ops)
-      if (op.kind == 'P' && op.a == name) mine.push_back(&op);
-    PatchOneFile(JoinPath(dir, name), std::move(mine));
+void ApplyPatches(const std::string& dir, const TxnPatches& patches) {
+  for (std::uint32_t f = 0; f < patches.files.size(); ++f) {
+    std::vector<const TxnPatches::Item*> mine;
+    for (const auto& item : patches.items)
+      if (item.file == f) mine.push_back(&item);
+    if (!mine.empty()) PatchOneFile(JoinPath(dir, patches.files[f]), patches, std::move(mine));
   }
 }
 
@@ -240,7 +260,6 @@ void ApplyPatches(const std::string& dir, const std::vector<JournalOp>& ops) {
 void ApplyOps(const std::string& dir, const std::vector<JournalOp>& ops) {
   std::vector<std::string> hostDirs;
   for (const auto& op : ops) {
-    if (op.kind == 'P') continue;  // ApplyPatches
     if (op.kind == 'R') {
       std::string from = JoinPath(dir, op.a);
       if (::access(from.c_str(), F_OK) == 0) RenameFile(from, JoinPath(dir, op.b));
@@ -286,9 +305,10 @@ RecoveryResult RecoverUserBase(const std::string& dir) {
     std::vector<std::uint8_t> bytes = ReadWholeFile(journal);
     std::string text(bytes.begin(), bytes.end());
     std::vector<JournalOp> ops;
-    if (ParseJournal(text, ops)) {
+    TxnPatches patches;
+    if (ParseJournal(text, ops, patches)) {
       ApplyOps(dir, ops);
-      ApplyPatches(dir, ops);
+      ApplyPatches(dir, patches);
       result = RecoveryResult::kRolledForward;
     } else {
       // Only a complete journal is ever renamed into place; a damaged one
@@ -550,7 +570,7 @@ StagedFile& UserBaseTxn::Stage(const std::string& name, const std::string& modeF
 }
 
 void UserBaseTxn::KeepAs(const std::string& name, const std::string& backup) {
-  if (std::find(patched_.begin(), patched_.end(), name) != patched_.end())
+  if (std::find(patches_.files.begin(), patches_.files.end(), name) != patches_.files.end())
     throw std::logic_error("UserBaseTxn: " + name + " is patched in place and cannot be kept as a backup");
   Claim(backup);
   kept_.push_back(name);
@@ -572,22 +592,26 @@ void UserBaseTxn::KeepAs(const std::string& name, const std::string& backup) {
 }
 
 void UserBaseTxn::PatchInPlace(const std::string& name, std::uint64_t offset, const void* data, std::size_t len) {
-  std::size_t k = 0;
-  while (k < patched_.size() && patched_[k] != name) ++k;
-  if (k == patched_.size()) {
+  auto& files = patches_.files;
+  std::size_t k = files.size();
+  if (!patches_.items.empty() && files[patches_.items.back().file] == name) k = patches_.items.back().file;
+  else k = static_cast<std::size_t>(std::find(files.begin(), files.end(), name) - files.begin());
+  if (k == files.size()) {
     if (std::find(kept_.begin(), kept_.end(), name) != kept_.end())
       throw std::logic_error("UserBaseTxn: " + name + " is kept as a backup and cannot be patched");
     Claim(name);
     std::string path = JoinPath(dir_, name);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) ThrowErrno(path);
-    patched_.push_back(name);
+    files.push_back(name);
     patchedSize_.push_back(static_cast<std::uint64_t>(st.st_size));
   }
-  if (offset > patchedSize_[k] || len > patchedSize_[k] - offset)
+  if (offset > patchedSize_[k] || len > patchedSize_[k] - offset || len > UINT32_MAX)
     throw std::logic_error("UserBaseTxn::PatchInPlace beyond the end of " + name);
   if (len == 0) return;
-  patches_.push_back(Patch{name, offset, std::string(static_cast<const char*>(data), len)});
+  patches_.items.push_back(
+      TxnPatches::Item{static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(len), offset, patches_.bytes.size()});
+  patches_.bytes.append(static_cast<const char*>(data), len);
 }
 
 void UserBaseTxn::Remove(const std::string& name) {
@@ -606,7 +630,9 @@ void UserBaseTxn::Commit() {
   for (auto& s : staged_) s->WriteOut();
   for (auto& s : staged_) s->Finish();
 
-  std::string body = std::string(kJournalMagic) + "\n";
+  std::string body;
+  body.reserve(64 + ops_.size() * 64 + patches_.items.size() * 24 + patches_.bytes.size() * 2);
+  body = std::string(kJournalMagic) + "\n";
   for (const auto& op : ops_) {
     body += op.kind;
     body += '\t';
@@ -614,11 +640,7 @@ void UserBaseTxn::Commit() {
     if (op.kind == 'R') body += "\t" + op.b;
     body += '\n';
   }
-  for (const auto& p : patches_) {
-    body += "P\t" + p.name + "\t" + std::to_string(p.offset) + "\t";
-    AppendHex(body, p.bytes);
-    body += '\n';
-  }
+  AppendPatches(body, patches_);
   std::string text = body + "END\t" + Hex8(NameKey(body)) + "\n";
   std::string work = JoinPath(dir_, journalWork_);
   {
@@ -637,10 +659,9 @@ void UserBaseTxn::Commit() {
   TxnCheckpoint();
 
   std::vector<JournalOp> ops;
-  for (const auto& op : ops_) ops.push_back(JournalOp{op.kind, op.a, op.b, 0, {}});
-  for (auto& p : patches_) ops.push_back(JournalOp{'P', p.name, {}, p.offset, std::move(p.bytes)});
+  for (const auto& op : ops_) ops.push_back(JournalOp{op.kind, op.a, op.b});
   ApplyOps(dir_, ops);
-  ApplyPatches(dir_, ops);
+  ApplyPatches(dir_, patches_);
   Unlink(journal);
   TxnCheckpoint();
   SyncDir(dir_);

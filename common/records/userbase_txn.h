@@ -173,6 +173,20 @@ class GatherList {
   std::vector<StagedFile::Piece> pieces_;
 };
 
+// The in-place patches of a transaction, kept compact: there may be one
+// for every user.
+struct TxnPatches {
+  struct Item {
+    std::uint32_t file;  // index into files
+    std::uint32_t len;
+    std::uint64_t offset;
+    std::size_t at;  // of the new bytes in `bytes`
+  };
+  std::vector<std::string> files;
+  std::vector<Item> items;
+  std::string bytes;
+};
+
 class UserBaseTxn {
  public:
   // `dir` is the host directory of the user files.
@@ -212,11 +226,6 @@ class UserBaseTxn {
     std::string a;
     std::string b;
   };
-  struct Patch {
-    std::string name;
-    std::uint64_t offset;
-    std::string bytes;
-  };
   std::string NewWorkName();
   void Claim(const std::string& name);
 
@@ -225,9 +234,8 @@ class UserBaseTxn {
   std::vector<std::string> linkedWork_;  // backups held under work names
   std::vector<Op> ops_;
   std::vector<std::string> claimed_;
-  std::vector<Patch> patches_;
-  std::vector<std::string> patched_;  // names, with the size each has now
-  std::vector<std::uint64_t> patchedSize_;
+  TxnPatches patches_;
+  std::vector<std::uint64_t> patchedSize_;  // of each of patches_.files, now
   std::vector<std::string> kept_;
   std::string token_;
   std::string journalWork_;

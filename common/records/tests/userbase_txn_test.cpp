@@ -211,7 +211,7 @@ TEST(UserBaseTxn, KilledAnywhereRecoversToBeforeOrAfter) {
 TEST(UserBaseTxn, RecoveryWritesPatchesAgainAndSkipsDamagedOnes) {
   Fixture f;
   Snapshot before = TakeSnapshot(f.dir.path());
-  std::string body = "VNTX USERBASE TXN 1\nP\tVUSERS.BBS\t5\t4142\n";
+  std::string body = "VNTX USERBASE TXN 1\nF\tVUSERS.BBS\nP\t5\t4142\n";
   std::string good = body + "END\t" + [&] {
     char buf[9];
     std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(NameKey(body)));
