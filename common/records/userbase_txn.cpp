@@ -605,6 +605,7 @@ void UserBaseTxn::PatchInPlace(const std::string& name, std::uint64_t offset, co
     if (::stat(path.c_str(), &st) != 0) ThrowErrno(path);
     files.push_back(name);
     patchedSize_.push_back(static_cast<std::uint64_t>(st.st_size));
+    patchedShared_.push_back(st.st_nlink > 1);
   }
   if (offset > patchedSize_[k] || len > patchedSize_[k] - offset || len > UINT32_MAX)
     throw std::logic_error("UserBaseTxn::PatchInPlace beyond the end of " + name);
@@ -625,8 +626,34 @@ bool UserBaseTxn::RemoveHostFile(const std::string& path) {
   return true;
 }
 
+// A patched file with other names becomes a staged copy with its patches,
+// renamed over it at the commit like any staged file.
+void UserBaseTxn::StageSharedPatchedFiles() {
+  std::vector<bool> staged(patches_.files.size(), false);
+  for (std::uint32_t f = 0; f < patches_.files.size(); ++f) {
+    if (!patchedShared_[f]) continue;
+    const std::string& name = patches_.files[f];
+    std::string target = JoinPath(dir_, name);
+    std::string work = NewWorkName();
+    staged_.push_back(std::unique_ptr<StagedFile>(new StagedFile(JoinPath(dir_, work), name, target)));
+    ops_.push_back(Op{'R', work, name});
+    StagedFile& copy = *staged_.back();
+    File in = File::Open(target, OpenMode::kRead);
+    copy.CopyFrom(in, 0, patchedSize_[f]);
+    for (const auto& item : patches_.items)
+      if (item.file == f) copy.PatchAt(item.offset, patches_.bytes.data() + item.at, item.len);
+    staged[f] = true;
+  }
+  if (std::find(staged.begin(), staged.end(), true) == staged.end()) return;
+  std::vector<TxnPatches::Item> rest;
+  for (const auto& item : patches_.items)
+    if (!staged[item.file]) rest.push_back(item);
+  patches_.items = std::move(rest);
+}
+
 void UserBaseTxn::Commit() {
   if (committed_) return;
+  StageSharedPatchedFiles();
   for (auto& s : staged_) s->WriteOut();
   for (auto& s : staged_) s->Finish();
 

@@ -40,7 +40,9 @@
 // its work files and changes nothing. One name may appear in one operation
 // of a transaction only (any number of patches of one file count as one);
 // a file patched in place cannot also be kept as a backup, since the
-// backup would share its bytes.
+// backup would share its bytes. A file that has other names (hard links)
+// is not patched in place but copied with its patches applied, so that
+// the other names keep their bytes.
 #pragma once
 
 #include <sys/types.h>
@@ -236,6 +238,8 @@ class UserBaseTxn {
   std::vector<std::string> claimed_;
   TxnPatches patches_;
   std::vector<std::uint64_t> patchedSize_;  // of each of patches_.files, now
+  std::vector<bool> patchedShared_;         // has other names (hard links)
+  void StageSharedPatchedFiles();
   std::vector<std::string> kept_;
   std::string token_;
   std::string journalWork_;

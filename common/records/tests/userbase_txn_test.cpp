@@ -112,6 +112,16 @@ TEST(UserBaseTxn, PatchesMustFitAndCannotShareABackup) {
   EXPECT_THROW(txn.PatchInPlace("NOSUCH.BBS", 0, "ab", 2), DosError);
 }
 
+TEST(UserBaseTxn, AFileWithAnotherNameIsCopiedNotPatched) {
+  Fixture f;
+  ASSERT_EQ(::link((f.dir / "VUSERS.BBS").c_str(), (f.dir / "VUSERS.LNK").c_str()), 0);
+  Snapshot before = TakeSnapshot(f.dir.path());
+  f.Run();
+  Snapshot want = Expected(before);
+  want["VUSERS.LNK"] = before["VUSERS.LNK"];
+  EXPECT_EQ(TakeSnapshot(f.dir.path()), want);
+}
+
 TEST(UserBaseTxn, LargeCopiesAreExact) {
   TempDir dir;
   Bytes src(700000);
