@@ -73,7 +73,8 @@ void StageUsers(UserBase& base, std::span<const UserRecord> recs, const Order& o
 }
 
 // Only UserPointer of the extended records that belong to moved users
-// changes; everything else is copied as it is.
+// changes: those two bytes are patched in place by the transaction, and the
+// rest of the file is neither copied nor rewritten.
 void StageBackPointers(UserBase& base, std::span<const UserRecord> recs, const Order& order, UserBaseTxn& txn,
                        LineupScreen& screen) {
   Step(screen, "VUSERS.BBS");
@@ -83,45 +84,23 @@ void StageBackPointers(UserBase& base, std::span<const UserRecord> recs, const O
   // The new pointer of each extended record that gets one; a later position
   // wins where two users point to the same record.
   std::vector<std::int32_t> newPointer(static_cast<std::size_t>(extCount), -1);
-  bool any = false;
   for (std::int64_t p = 0; p < n; ++p) {
     if (order[p] == p) continue;
     std::int16_t ext = recs[order[p]].ExtPointer();
-    if (ext >= 0 && ext < extCount) {
-      newPointer[static_cast<std::size_t>(ext)] = static_cast<std::int32_t>(p);
-      any = true;
-    }
+    if (ext >= 0 && ext < extCount) newPointer[static_cast<std::size_t>(ext)] = static_cast<std::int32_t>(p);
   }
   ProgressBar bar(screen, extCount);
-  if (!any) {
-    bar.Update(extCount);
-    return;
-  }
-  StagedFile& out = txn.Stage(base.extUsers.name);
-  FileBytes old(src, static_cast<std::uint64_t>(extCount) * UserExtRecord::kSize);
-  // The unchanged bytes go over in pieces between the new pointers, which
-  // wait in `values` until their pieces are written.
-  std::vector<std::array<std::uint8_t, 2>> values;
-  values.reserve(static_cast<std::size_t>(n));
-  Gatherer g(out);
-  std::uint64_t from = 0;
   for (std::int64_t e = 0; e < extCount; ++e) {
     std::int32_t ptr = newPointer[static_cast<std::size_t>(e)];
     if (ptr >= 0) {
-      std::uint64_t at = static_cast<std::uint64_t>(e) * UserExtRecord::kSize + 172;
-      g.Add(old.data() + from, static_cast<std::size_t>(at - from));
-      values.emplace_back();
-      PutU16(values.back().data(), static_cast<std::uint16_t>(ptr));
-      g.Add(values.back().data(), 2);
-      from = at + 2;
+      std::uint8_t value[2];
+      PutU16(value, static_cast<std::uint16_t>(ptr));
+      txn.PatchInPlace(base.extUsers.name, static_cast<std::uint64_t>(e) * UserExtRecord::kSize + 172, value, 2);
     }
     if (e % kCheckpointEvery == 0) TxnCheckpoint();
     if (e % 1024 == 0) bar.Update(e);
   }
-  g.Add(old.data() + from, static_cast<std::size_t>(old.size() - from));
-  g.Flush();
   bar.Update(extCount);
-  CopyTail(out, src, static_cast<std::uint64_t>(extCount) * UserExtRecord::kSize);
 }
 
 // The records of all users are read into memory (the first half of the

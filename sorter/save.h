@@ -3,8 +3,9 @@
 //
 // The four files must never be seen out of step, not even after a kill or
 // a power failure half-way. So each changed file is written complete under
-// a work name and the user base transaction puts them all in place at once;
-// a file in which no record moves is not rewritten at all.
+// a work name, the changed back pointers of VUSERS.BBS are patched in place,
+// and the user base transaction makes all of it happen at once; a file in
+// which nothing changes is not rewritten at all.
 #pragma once
 
 #include <cstdint>

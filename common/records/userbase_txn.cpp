@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -91,13 +93,68 @@ std::string Hex8(std::uint32_t v) {
 }
 
 struct JournalOp {
-  char kind;
+  char kind;  // 'R', 'D', 'X' as UserBaseTxn::Op
   std::string a;
   std::string b;
 };
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHex(std::string& out, std::string_view bytes) {
+  for (unsigned char c : bytes) {
+    out += kHexDigits[c >> 4];
+    out += kHexDigits[c & 15];
+  }
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "P <offset, hex> <bytes, hex>": a patch of the file of the last "F" line.
+bool ParsePatch(std::string_view rest, TxnPatches& patches) {
+  auto tab = rest.find('\t');
+  if (patches.files.empty() || tab == std::string_view::npos || tab == 0 || tab > 16) return false;
+  std::string_view hex = rest.substr(tab + 1);
+  if (hex.empty() || hex.size() % 2 != 0 || hex.size() / 2 > UINT32_MAX) return false;
+  std::uint64_t offset = 0;
+  for (char c : rest.substr(0, tab)) {
+    int v = HexValue(c);
+    if (v < 0) return false;
+    offset = offset * 16 + static_cast<std::uint64_t>(v);
+  }
+  TxnPatches::Item item{static_cast<std::uint32_t>(patches.files.size() - 1), static_cast<std::uint32_t>(hex.size() / 2),
+                        offset, patches.bytes.size()};
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    int hi = HexValue(hex[i]), lo = HexValue(hex[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    patches.bytes += static_cast<char>(hi * 16 + lo);
+  }
+  patches.items.push_back(item);
+  return true;
+}
+
+void AppendPatches(std::string& body, const TxnPatches& patches) {
+  std::uint32_t file = UINT32_MAX;
+  char num[24];
+  for (const auto& item : patches.items) {
+    if (item.file != file) {
+      file = item.file;
+      body += "F\t" + patches.files[file] + "\n";
+    }
+    body += "P\t";
+    auto r = std::to_chars(num, num + sizeof num, item.offset, 16);
+    for (char* c = num; c < r.ptr; ++c) body += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    body += '\t';
+    AppendHex(body, std::string_view(patches.bytes).substr(item.at, item.len));
+    body += '\n';
+  }
+}
+
 // Parses a journal; false when it is incomplete or damaged.
-bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops) {
+bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops, TxnPatches& patches) {
   auto endPos = text.rfind("END\t");
   if (endPos == std::string::npos || text.size() < endPos + 4 + 8 + 1 || text.back() != '\n') return false;
   std::string body = text.substr(0, endPos);
@@ -116,6 +173,15 @@ bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops) {
       continue;
     }
     if (line.size() < 3 || line[1] != '\t') return false;
+    if (line[0] == 'F') {
+      patches.files.push_back(line.substr(2));
+      if (!IsPlainName(patches.files.back())) return false;
+      continue;
+    }
+    if (line[0] == 'P') {
+      if (!ParsePatch(std::string_view(line).substr(2), patches)) return false;
+      continue;
+    }
     JournalOp op{line[0], {}, {}};
     std::string rest = line.substr(2);
     auto tab = rest.find('\t');
@@ -136,6 +202,58 @@ bool ParseJournal(const std::string& text, std::vector<JournalOp>& ops) {
     ops.push_back(std::move(op));
   }
   return !first;
+}
+
+// Patches are written in windows of the file: read, changed in memory,
+// written back with one call each, instead of a system call per patch.
+constexpr std::uint64_t kPatchWindow = 64 << 10;
+constexpr std::uint64_t kPatchGap = 16 << 10;  // a larger gap starts a new window
+
+void PatchOneFile(const std::string& path, const TxnPatches& patches, std::vector<const TxnPatches::Item*> mine) {
+  // Gone since the commit (deleted by hand): nothing left to patch.
+  if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return;
+  File file = File::Open(path);
+  const std::uint64_t size = file.Size();
+  // Equal offsets keep their order: the later patch wins.
+  std::stable_sort(mine.begin(), mine.end(),
+                   [](const TxnPatches::Item* x, const TxnPatches::Item* y) { return x->offset < y->offset; });
+  auto end = [](const TxnPatches::Item* p) { return p->offset + p->len; };
+  auto bytes = [&](const TxnPatches::Item* p) { return patches.bytes.data() + p->at; };
+  std::vector<std::uint8_t> window;
+  std::size_t i = 0;
+  while (i < mine.size()) {
+    const std::uint64_t from = mine[i]->offset;
+    std::uint64_t to = end(mine[i]);
+    std::size_t j = i + 1;
+    while (j < mine.size() && mine[j]->offset <= to + kPatchGap && end(mine[j]) - from <= kPatchWindow) {
+      to = std::max(to, end(mine[j]));
+      ++j;
+    }
+    if (to > size) {
+      // Only a file cut short by hand since the commit: patch by patch.
+      for (std::size_t k = i; k < j; ++k) file.WriteAt(mine[k]->offset, bytes(mine[k]), mine[k]->len);
+    } else {
+      window.resize(static_cast<std::size_t>(to - from));
+      file.ReadAt(from, window.data(), window.size());
+      for (std::size_t k = i; k < j; ++k) std::memcpy(window.data() + (mine[k]->offset - from), bytes(mine[k]), mine[k]->len);
+      file.WriteAt(from, window.data(), window.size());
+    }
+    TxnCheckpoint();
+    i = j;
+  }
+  file.Sync();
+  TxnCheckpoint();
+}
+
+// Writes the patches of a committed journal into their files and syncs
+// them; can be repeated after a crash.
+void ApplyPatches(const std::string& dir, const TxnPatches& patches) {
+  for (std::uint32_t f = 0; f < patches.files.size(); ++f) {
+    std::vector<const TxnPatches::Item*> mine;
+    for (const auto& item : patches.items)
+      if (item.file == f) mine.push_back(&item);
+    if (!mine.empty()) PatchOneFile(JoinPath(dir, patches.files[f]), patches, std::move(mine));
+  }
 }
 
 // Carries out journal operations; each can be repeated after a crash.
@@ -187,8 +305,10 @@ RecoveryResult RecoverUserBase(const std::string& dir) {
     std::vector<std::uint8_t> bytes = ReadWholeFile(journal);
     std::string text(bytes.begin(), bytes.end());
     std::vector<JournalOp> ops;
-    if (ParseJournal(text, ops)) {
+    TxnPatches patches;
+    if (ParseJournal(text, ops, patches)) {
       ApplyOps(dir, ops);
+      ApplyPatches(dir, patches);
       result = RecoveryResult::kRolledForward;
     } else {
       // Only a complete journal is ever renamed into place; a damaged one
@@ -311,7 +431,35 @@ void StagedFile::WriteGather(const std::vector<Piece>& pieces) {
   TxnCheckpoint();
 }
 
+// Below this a range goes through the buffer: a call per small record
+// would cost more than the copy.
+constexpr std::uint64_t kKernelCopyMin = 64 << 10;
+
 void StagedFile::CopyFrom(const File& src, std::uint64_t offset, std::uint64_t len) {
+  if (len >= kKernelCopyMin && kernelCopy_) {
+    Flush();
+    while (len > 0) {
+      auto in = static_cast<off64_t>(offset);
+      auto out = static_cast<off64_t>(flushed_);
+      ssize_t n = ::copy_file_range(src.fd(), &in, file_.fd(), &out, static_cast<std::size_t>(len), 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF) {
+          kernelCopy_ = false;  // not between these files: the buffer does it
+          break;
+        }
+        ThrowErrno(workPath_, true);
+      }
+      if (n == 0) throw DosError(dos::kDiskReadError, src.path(), "short read");
+      auto done = static_cast<std::uint64_t>(n);
+      StartWriteback(flushed_, done);
+      flushed_ += done;
+      size_ += done;
+      offset += done;
+      len -= done;
+    }
+    TxnCheckpoint();
+  }
   while (len > 0) {
     if (buf_.size() == kBufferSize) Flush();
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize - buf_.size(), len));
@@ -422,7 +570,10 @@ StagedFile& UserBaseTxn::Stage(const std::string& name, const std::string& modeF
 }
 
 void UserBaseTxn::KeepAs(const std::string& name, const std::string& backup) {
+  if (std::find(patches_.files.begin(), patches_.files.end(), name) != patches_.files.end())
+    throw std::logic_error("UserBaseTxn: " + name + " is patched in place and cannot be kept as a backup");
   Claim(backup);
+  kept_.push_back(name);
   std::string src = JoinPath(dir_, name);
   std::string work = NewWorkName();
   std::string workPath = JoinPath(dir_, work);
@@ -440,6 +591,30 @@ void UserBaseTxn::KeepAs(const std::string& name, const std::string& backup) {
   ops_.push_back(Op{'R', work, backup});
 }
 
+void UserBaseTxn::PatchInPlace(const std::string& name, std::uint64_t offset, const void* data, std::size_t len) {
+  auto& files = patches_.files;
+  std::size_t k = files.size();
+  if (!patches_.items.empty() && files[patches_.items.back().file] == name) k = patches_.items.back().file;
+  else k = static_cast<std::size_t>(std::find(files.begin(), files.end(), name) - files.begin());
+  if (k == files.size()) {
+    if (std::find(kept_.begin(), kept_.end(), name) != kept_.end())
+      throw std::logic_error("UserBaseTxn: " + name + " is kept as a backup and cannot be patched");
+    Claim(name);
+    std::string path = JoinPath(dir_, name);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) ThrowErrno(path);
+    files.push_back(name);
+    patchedSize_.push_back(static_cast<std::uint64_t>(st.st_size));
+    patchedShared_.push_back(st.st_nlink > 1);
+  }
+  if (offset > patchedSize_[k] || len > patchedSize_[k] - offset || len > UINT32_MAX)
+    throw std::logic_error("UserBaseTxn::PatchInPlace beyond the end of " + name);
+  if (len == 0) return;
+  patches_.items.push_back(
+      TxnPatches::Item{static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(len), offset, patches_.bytes.size()});
+  patches_.bytes.append(static_cast<const char*>(data), len);
+}
+
 void UserBaseTxn::Remove(const std::string& name) {
   Claim(name);
   ops_.push_back(Op{'D', name, {}});
@@ -451,12 +626,40 @@ bool UserBaseTxn::RemoveHostFile(const std::string& path) {
   return true;
 }
 
+// A patched file with other names becomes a staged copy with its patches,
+// renamed over it at the commit like any staged file.
+void UserBaseTxn::StageSharedPatchedFiles() {
+  std::vector<bool> staged(patches_.files.size(), false);
+  for (std::uint32_t f = 0; f < patches_.files.size(); ++f) {
+    if (!patchedShared_[f]) continue;
+    const std::string& name = patches_.files[f];
+    std::string target = JoinPath(dir_, name);
+    std::string work = NewWorkName();
+    staged_.push_back(std::unique_ptr<StagedFile>(new StagedFile(JoinPath(dir_, work), name, target)));
+    ops_.push_back(Op{'R', work, name});
+    StagedFile& copy = *staged_.back();
+    File in = File::Open(target, OpenMode::kRead);
+    copy.CopyFrom(in, 0, patchedSize_[f]);
+    for (const auto& item : patches_.items)
+      if (item.file == f) copy.PatchAt(item.offset, patches_.bytes.data() + item.at, item.len);
+    staged[f] = true;
+  }
+  if (std::find(staged.begin(), staged.end(), true) == staged.end()) return;
+  std::vector<TxnPatches::Item> rest;
+  for (const auto& item : patches_.items)
+    if (!staged[item.file]) rest.push_back(item);
+  patches_.items = std::move(rest);
+}
+
 void UserBaseTxn::Commit() {
   if (committed_) return;
+  StageSharedPatchedFiles();
   for (auto& s : staged_) s->WriteOut();
   for (auto& s : staged_) s->Finish();
 
-  std::string body = std::string(kJournalMagic) + "\n";
+  std::string body;
+  body.reserve(64 + ops_.size() * 64 + patches_.items.size() * 24 + patches_.bytes.size() * 2);
+  body = std::string(kJournalMagic) + "\n";
   for (const auto& op : ops_) {
     body += op.kind;
     body += '\t';
@@ -464,6 +667,7 @@ void UserBaseTxn::Commit() {
     if (op.kind == 'R') body += "\t" + op.b;
     body += '\n';
   }
+  AppendPatches(body, patches_);
   std::string text = body + "END\t" + Hex8(NameKey(body)) + "\n";
   std::string work = JoinPath(dir_, journalWork_);
   {
@@ -484,6 +688,7 @@ void UserBaseTxn::Commit() {
   std::vector<JournalOp> ops;
   for (const auto& op : ops_) ops.push_back(JournalOp{op.kind, op.a, op.b});
   ApplyOps(dir_, ops);
+  ApplyPatches(dir_, patches_);
   Unlink(journal);
   TxnCheckpoint();
   SyncDir(dir_);

@@ -28,9 +28,21 @@
 // exactly as it would have left them, under their usual names, with the
 // mode and owner the replaced files had.
 //
+// A file in which only a few bytes change need not be copied: PatchInPlace
+// records (offset, bytes) changes of it. They go into the journal with the
+// rest, so nothing is touched before the commit point; after it they are
+// written into the file where it lies, the file is synced, and only then
+// is the journal removed. Recovery writes them again from the journal
+// (writing the same bytes twice changes nothing), so a patched file too is
+// either untouched or completely patched.
+//
 // A UserBaseTxn destroyed without Commit (an exception, a refusal) removes
 // its work files and changes nothing. One name may appear in one operation
-// of a transaction only.
+// of a transaction only (any number of patches of one file count as one);
+// a file patched in place cannot also be kept as a backup, since the
+// backup would share its bytes. A file that has other names (hard links)
+// is not patched in place but copied with its patches applied, so that
+// the other names keep their bytes.
 #pragma once
 
 #include <sys/types.h>
@@ -92,6 +104,8 @@ class StagedFile {
   };
   void WriteGather(const std::vector<Piece>& pieces);
   // Appends len bytes of `src` from `offset` on (short source: DOS 100).
+  // Large ranges are copied by the kernel where it can (no trip through
+  // this process's memory; shared blocks where the file system has them).
   void CopyFrom(const File& src, std::uint64_t offset, std::uint64_t len);
   // Overwrites bytes already written (offset + len <= Size()). Each call
   // is a system call: change records in memory before writing them where
@@ -137,6 +151,7 @@ class StagedFile {
   std::uint64_t flushed_ = 0;
   std::uint64_t writebackFrom_ = 0;
   std::uint64_t pendingWriteback_ = 0;
+  bool kernelCopy_ = true;  // copy_file_range works between these files
   bool haveMode_ = false;
   mode_t mode_ = 0;
   uid_t uid_ = 0;
@@ -160,6 +175,20 @@ class GatherList {
   std::vector<StagedFile::Piece> pieces_;
 };
 
+// The in-place patches of a transaction, kept compact: there may be one
+// for every user.
+struct TxnPatches {
+  struct Item {
+    std::uint32_t file;  // index into files
+    std::uint32_t len;
+    std::uint64_t offset;
+    std::size_t at;  // of the new bytes in `bytes`
+  };
+  std::vector<std::string> files;
+  std::vector<Item> items;
+  std::string bytes;
+};
+
 class UserBaseTxn {
  public:
   // `dir` is the host directory of the user files.
@@ -175,6 +204,11 @@ class UserBaseTxn {
   // At the commit, `backup` becomes the contents `name` has now (the same
   // file: mode, owner and bytes). Throws DosError when `name` is missing.
   void KeepAs(const std::string& name, const std::string& backup);
+  // At the commit, the len bytes at `offset` of the existing file `name`
+  // become `data`, in place. The range must lie inside the file as it is
+  // now (else std::logic_error); the file keeps its size, mode and owner.
+  // Throws DosError when `name` is missing.
+  void PatchInPlace(const std::string& name, std::uint64_t offset, const void* data, std::size_t len);
   // At the commit, file `name` of the directory is deleted (if it exists).
   void Remove(const std::string& name);
   // At the commit, the host file `path` (anywhere) is deleted if it exists;
@@ -202,6 +236,11 @@ class UserBaseTxn {
   std::vector<std::string> linkedWork_;  // backups held under work names
   std::vector<Op> ops_;
   std::vector<std::string> claimed_;
+  TxnPatches patches_;
+  std::vector<std::uint64_t> patchedSize_;  // of each of patches_.files, now
+  std::vector<bool> patchedShared_;         // has other names (hard links)
+  void StageSharedPatchedFiles();
+  std::vector<std::string> kept_;
   std::string token_;
   std::string journalWork_;
   int nextWork_ = 0;

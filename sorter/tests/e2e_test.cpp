@@ -161,15 +161,26 @@ void KillEverywhere(const std::string& dir, const std::string& scratch, const st
   auto old = tb::MakeBase(420, 11);
   auto expected = tb::Expected(old, reference::ComputeOrder(old.users, spec, SysopRule{}));
   int before = 0, after = 0;
+  // VUSERS.BBS as a kill after the commit point left it, before recovery:
+  // its back pointers are patched in place, in more than one write.
+  std::vector<vntx::testing::Bytes> patchedAtKill, settledAtKill;
+  vntx::testing::Bytes oldExt, newExt;
   for (int k = 1; k < 10000; ++k) {
     tb::WriteBase(dir, old);
+    if (k == 1) oldExt = TakeSnapshot(dir)["VUSERS.BBS"];
     env["VNTX_TXN_KILL_AT"] = std::to_string(k);
     auto r = RunLineup(dir, args, env, scratch);
     if (!r.killed) {
       ASSERT_EQ(r.code, 0) << r.out << r.err;
       EXPECT_EQ(r.out.find("LASTREAD.BBS (Slow)") != std::string::npos, slow);
       EXPECT_TRUE(tb::SameBase(tb::ReadBase(dir), expected));
+      newExt = TakeSnapshot(dir)["VUSERS.BBS"];
       break;
+    }
+    {
+      auto killed = TakeSnapshot(dir);
+      if (killed.count(kUserBaseJournal)) patchedAtKill.push_back(killed["VUSERS.BBS"]);
+      else settledAtKill.push_back(killed["VUSERS.BBS"]);
     }
     RecoverUserBase(dir);
     auto now = tb::ReadBase(dir);
@@ -183,6 +194,12 @@ void KillEverywhere(const std::string& dir, const std::string& scratch, const st
   }
   EXPECT_GT(before, 5);
   EXPECT_GT(after, 0);
+  ASSERT_NE(newExt, oldExt);
+  // Without a journal the file is untouched or completely patched.
+  for (const auto& ext : settledAtKill) EXPECT_TRUE(ext == oldExt || ext == newExt);
+  int halfPatched = 0;
+  for (const auto& ext : patchedAtKill) halfPatched += ext != oldExt && ext != newExt;
+  EXPECT_GT(halfPatched, 0) << "no kill between the in-place writes";
 }
 
 TEST_F(LineupExe, KilledAnywhereFastPath) {

@@ -5,9 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "records/tests/testdir.h"
+#include "platform/doserror.h"
+#include "records/namekey.h"
 #include "records/userbase.h"
 
 namespace vntx {
@@ -32,7 +36,12 @@ struct Fixture {
     WriteBytes(dir / "LASTREAD.BAK", Fill(10, 'b'));
     ::chmod((dir / "USERS.BBS").c_str(), 0640);
     WriteBytes(info / "5C7CFCB7.inf", Fill(5, 'i'));
+    WriteBytes(dir / "VUSERS.BBS", Fill(kExtSize, 'v'));
   }
+  // VUSERS.BBS is patched in place, at spots far enough apart to be
+  // written one after the other, one of them twice (the later wins).
+  static constexpr std::size_t kExtSize = 300000;
+  static constexpr std::size_t kPatchAt[] = {10, 150000, kExtSize - 2};
   // The whole run: new USERS.BBS and LASTREAD.BBS, the old USERS.BBS kept
   // as USERS.BAK, LASTREAD.BAK removed, the info file removed.
   void Run() {
@@ -48,7 +57,16 @@ struct Fixture {
     txn.KeepAs(kUsersFile, "USERS.BAK");
     txn.Remove("LASTREAD.BAK");
     txn.RemoveHostFile(info / "5C7CFCB7.inf");
+    txn.PatchInPlace(kExtUsersFile, kPatchAt[0], "ab", 2);
+    for (std::size_t at : kPatchAt) txn.PatchInPlace(kExtUsersFile, at, "PQ", 2);
     txn.Commit();
+  }
+  // How many of the patches VUSERS.BBS has now.
+  int PatchesIn() const {
+    Bytes v = ReadBytes(dir / "VUSERS.BBS");
+    int n = 0;
+    for (std::size_t at : kPatchAt) n += v[at] == 'P' && v[at + 1] == 'Q';
+    return n;
   }
 };
 
@@ -60,6 +78,11 @@ Snapshot Expected(const Snapshot& before) {
   l[0] = 'X';
   s["LASTREAD.BBS"] = l;
   s.erase("LASTREAD.BAK");
+  Bytes& v = s["VUSERS.BBS"];
+  for (std::size_t at : Fixture::kPatchAt) {
+    v[at] = 'P';
+    v[at + 1] = 'Q';
+  }
   return s;
 }
 
@@ -75,6 +98,56 @@ TEST(UserBaseTxn, CommitMakesEveryChangeAndKeepsTheMode) {
   ASSERT_EQ(::stat((f.dir / "USERS.BAK").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);  // the old file itself
   EXPECT_EQ(RecoverUserBase(f.dir.path()), RecoveryResult::kClean);
+}
+
+TEST(UserBaseTxn, PatchesMustFitAndCannotShareABackup) {
+  Fixture f;
+  UserBaseTxn txn(f.dir.path());
+  EXPECT_THROW(txn.PatchInPlace(kExtUsersFile, Fixture::kExtSize - 1, "ab", 2), std::logic_error);
+  txn.PatchInPlace(kExtUsersFile, 0, "ab", 2);
+  EXPECT_THROW(txn.KeepAs(kExtUsersFile, "VUSERS.BAK"), std::logic_error);
+  EXPECT_THROW(txn.Stage(kExtUsersFile), std::logic_error);
+  txn.KeepAs(kUsersFile, "USERS.BAK");
+  EXPECT_THROW(txn.PatchInPlace(kUsersFile, 0, "ab", 2), std::logic_error);
+  EXPECT_THROW(txn.PatchInPlace("NOSUCH.BBS", 0, "ab", 2), DosError);
+}
+
+TEST(UserBaseTxn, AFileWithAnotherNameIsCopiedNotPatched) {
+  Fixture f;
+  ASSERT_EQ(::link((f.dir / "VUSERS.BBS").c_str(), (f.dir / "VUSERS.LNK").c_str()), 0);
+  Snapshot before = TakeSnapshot(f.dir.path());
+  f.Run();
+  Snapshot want = Expected(before);
+  want["VUSERS.LNK"] = before["VUSERS.LNK"];
+  EXPECT_EQ(TakeSnapshot(f.dir.path()), want);
+}
+
+TEST(UserBaseTxn, LargeCopiesAreExact) {
+  TempDir dir;
+  Bytes src(700000);
+  for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<unsigned char>(i * 7 + i / 251);
+  WriteBytes(dir / "SRC.DAT", src);
+  {
+    UserBaseTxn txn(dir.path());
+    StagedFile& out = txn.Stage("OUT.DAT");
+    File in = File::Open(dir / "SRC.DAT", OpenMode::kRead);
+    out.Write("head", 4);
+    out.CopyFrom(in, 3, 500000);       // through the kernel
+    out.CopyFrom(in, 600000, 100);     // through the buffer
+    out.CopyFrom(in, 100000, 600000);  // to the end
+    EXPECT_EQ(out.Size(), 4u + 500000 + 100 + 600000);
+    EXPECT_THROW(out.CopyFrom(in, 650000, 100000), DosError);  // short source
+    txn.Commit();
+  }
+  Bytes want{'h', 'e', 'a', 'd'};
+  want.insert(want.end(), src.begin() + 3, src.begin() + 500003);
+  want.insert(want.end(), src.begin() + 600000, src.begin() + 600100);
+  want.insert(want.end(), src.begin() + 100000, src.end());
+  Bytes got = ReadBytes(dir / "OUT.DAT");
+  // The failed copy may have appended part of its range; what came before
+  // it is exact.
+  ASSERT_GE(got.size(), want.size() - 600000);
+  EXPECT_TRUE(std::equal(want.begin(), want.begin() + 4 + 500000 + 100, got.begin()));
 }
 
 TEST(UserBaseTxn, WithoutCommitNothingChanges) {
@@ -113,12 +186,19 @@ bool RunKilledAt(Fixture& f, long k) {
 }
 
 TEST(UserBaseTxn, KilledAnywhereRecoversToBeforeOrAfter) {
-  int sawBefore = 0, sawAfter = 0;
-  for (long k = 1; k < 100; ++k) {
+  int sawBefore = 0, sawAfter = 0, sawHalfPatched = 0;
+  for (long k = 1; k < 200; ++k) {
     Fixture f;
     Snapshot before = TakeSnapshot(f.dir.path());
     Snapshot after = Expected(before);
     bool finished = RunKilledAt(f, k);
+    int patches = f.PatchesIn();
+    if (patches > 0 && patches < 3) ++sawHalfPatched;
+    // Nothing is written in place before the commit point, and the journal
+    // stays until every patch is in.
+    if (patches > 0 && patches < 3) {
+      EXPECT_TRUE(testing::Exists(f.dir / kUserBaseJournal)) << k;
+    }
     RecoveryResult r = RecoverUserBase(f.dir.path());
     Snapshot now = TakeSnapshot(f.dir.path());
     bool infoGone = !testing::Exists(f.info / "5C7CFCB7.inf");
@@ -135,6 +215,33 @@ TEST(UserBaseTxn, KilledAnywhereRecoversToBeforeOrAfter) {
   }
   EXPECT_GT(sawBefore, 2);
   EXPECT_GT(sawAfter, 2);
+  EXPECT_GT(sawHalfPatched, 0);  // killed between patches, then recovered
+}
+
+TEST(UserBaseTxn, RecoveryWritesPatchesAgainAndSkipsDamagedOnes) {
+  Fixture f;
+  Snapshot before = TakeSnapshot(f.dir.path());
+  std::string body = "VNTX USERBASE TXN 1\nF\tVUSERS.BBS\nP\t5\t4142\n";
+  std::string good = body + "END\t" + [&] {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(NameKey(body)));
+    return std::string(buf);
+  }() + "\n";
+  // Torn: the same journal with its checksum missing commits nothing.
+  std::string torn = good.substr(0, good.size() - 5);
+  WriteBytes(f.dir / kUserBaseJournal, Bytes(torn.begin(), torn.end()));
+  EXPECT_EQ(RecoverUserBase(f.dir.path()), RecoveryResult::kRolledBack);
+  EXPECT_EQ(TakeSnapshot(f.dir.path()), before);
+  // Committed: written, and written again (already there) after a crash
+  // during recovery, with the same result.
+  Snapshot after = before;
+  after["VUSERS.BBS"][5] = 'A';
+  after["VUSERS.BBS"][6] = 'B';
+  for (int round = 0; round < 2; ++round) {
+    WriteBytes(f.dir / kUserBaseJournal, Bytes(good.begin(), good.end()));
+    EXPECT_EQ(RecoverUserBase(f.dir.path()), RecoveryResult::kRolledForward);
+    EXPECT_EQ(TakeSnapshot(f.dir.path()), after);
+  }
 }
 
 TEST(UserBaseTxn, DamagedJournalCommitsNothing) {
