@@ -124,8 +124,12 @@ TEST_F(EngineTest, HostileNamesStayInTheUploadDirectory) {
   EXPECT_EQ(ReadFile(dst / "Badzfile.$$$"), "x");
 }
 
+// The console is looked at every 50 ms, so the file must be far larger than
+// what a fast machine moves over a socket pair in that time.
+constexpr std::size_t kBigFile = 64u << 20;
+
 TEST_F(EngineTest, ConsoleCancelAtTheReceiverKeepsThePartFile) {
-  WriteFile(src / "BIG.BIN", RandomBytes(8 << 20, 3));
+  WriteFile(src / "BIG.BIN", RandomBytes(kBigFile, 3));
   SetMtime(src / "BIG.BIN", 1600000000);
   const std::string part = dst / "Big.Bin";
   bool pressed = false;
@@ -144,11 +148,11 @@ TEST_F(EngineTest, ConsoleCancelAtTheReceiverKeepsThePartFile) {
   // What came is kept, stamped with the sender's time, for a resume.
   EXPECT_EQ(Mtime(part), 1600000000);
   EXPECT_GE(fs::file_size(part), 1u << 20);
-  EXPECT_LT(fs::file_size(part), 8u << 20);
+  EXPECT_LT(fs::file_size(part), kBigFile);
 }
 
 TEST_F(EngineTest, AltHHangsUpAndTheTransferEndsAsLostCarrier) {
-  WriteFile(src / "BIG.BIN", RandomBytes(8 << 20, 5));
+  WriteFile(src / "BIG.BIN", RandomBytes(kBigFile, 5));
   SetMtime(src / "BIG.BIN", 1600000000);
   const std::string part = dst / "Big.Bin";
   bool pressed = false;
@@ -163,7 +167,7 @@ TEST_F(EngineTest, AltHHangsUpAndTheTransferEndsAsLostCarrier) {
   EXPECT_FALSE(run.sent[0].ok);
   EXPECT_EQ(run.receiverMessages.find("Transfer cancelled from console"), std::string::npos);
   EXPECT_TRUE(run.list.empty());
-  EXPECT_LT(fs::file_size(part), 8u << 20);
+  EXPECT_LT(fs::file_size(part), kBigFile);
 }
 
 TEST(ZmodemOffer, FileOfferRoundTripAndOddFields) {
