@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "records/tests/testdir.h"
+#include "support/tempdir.h"
 #include "records/userbase.h"
 
 namespace vntx {
