@@ -49,6 +49,12 @@ class TempDir {
   std::string path_;
 };
 
+// The same with path() ending in "/", for tests that glue names on.
+class SlashedTempDir : public TempDir {
+ public:
+  SlashedTempDir() : TempDir("vntx", true) {}
+};
+
 using Bytes = std::vector<unsigned char>;
 
 inline Bytes ReadBytes(const std::string& path) {

@@ -4,12 +4,12 @@
 
 #include "platform/fileio.h"
 #include "settings.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 namespace vntx::useredit {
 namespace {
 
-using testing::TempDir;
+using TempDir = vntx::testing::SlashedTempDir;
 
 DateTime Now() {
   DateTime t;
