@@ -55,6 +55,18 @@ class SlashedTempDir : public TempDir {
   SlashedTempDir() : TempDir("vntx", true) {}
 };
 
+// The same for tests that work in std::filesystem paths.
+class PathTempDir {
+ public:
+  explicit PathTempDir(const std::string& prefix = "vntx") : dir_(prefix) {}
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  TempDir dir_;
+  std::filesystem::path path_{dir_.path()};
+};
+
 using Bytes = std::vector<unsigned char>;
 
 inline Bytes ReadBytes(const std::string& path) {
