@@ -293,7 +293,7 @@ namespace {
 
 // In a real terminal one key answers the question, without Enter.
 TEST(AreaGetTerminal, OneKeyStartsTheConversion) {
-  if (!testkit::TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (!vntx::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   ScratchDir d;
   MainConfig cfg;
   MsgAreaEntry a;
@@ -301,10 +301,11 @@ TEST(AreaGetTerminal, OneKeyStartsTheConversion) {
   cfg.SetMsgArea(1, a);
   WriteFile(d / "CONFIG.BBS", Bytes(cfg));
   WriteFile(d / "VCONFIG.BBS", Bytes(ExtConfig{}));
-  testkit::TmuxPane pane(std::string(VNTX_BIN_DIR) + "/AREAGET", d.path());
-  ASSERT_TRUE(pane.WaitFor("any other key to begin")) << pane.Screen();
-  pane.SendKeys("x");
-  ASSERT_TRUE(pane.WaitFor("[exit 0]")) << pane.Screen();
+  vntx::testing::TmuxSession pane(testkit::PaneCommand(std::string(VNTX_BIN_DIR) + "/AREAGET"), 80, 25,
+                                  d.path().string());
+  ASSERT_TRUE(pane.WaitFor("any other key to begin", 30000)) << pane.Screen();
+  pane.Literal("x");
+  ASSERT_TRUE(pane.WaitFor("[exit 0]", 30000)) << pane.Screen();
   EXPECT_NE(pane.Screen().find("Converting...\nDone!"), std::string::npos) << pane.Screen();
   std::string boards = ReadFile(d / "BOARDS.BBS");
   ASSERT_EQ(boards.size(), 14000u);

@@ -23,6 +23,7 @@
 #include "platform/headless.h"
 #include "platform/terminal.h"
 #include "records/userbase.h"
+#include "support/tmux.h"
 #include "tools/mksample/mksample.h"
 
 using namespace vntx;
@@ -98,22 +99,14 @@ long CpuTicks(pid_t pid) {
 }
 
 void IdleCpu(const std::string& dir, int seconds) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) {
+  if (!vntx::testing::HaveTmux()) {
     std::printf("idle CPU: tmux not installed, skipped\n");
     return;
   }
-  std::string sock = "vntxuser-bench-" + std::to_string(getpid());
-  std::string tmux = "tmux -L " + sock + " -f /dev/null";
-  std::string cmd = tmux + " new-session -d -s b -x 80 -y 25 \"cd '" + dir + "' && exec " + VNTX_BIN_DIR +
-                    "/VNTXUSER\"";
-  if (std::system(cmd.c_str()) != 0) return;
+  vntx::testing::TmuxSession t(std::string("exec ") + VNTX_BIN_DIR + "/VNTXUSER", 80, 25, dir);
+  if (!t.ok()) return;
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  FILE* p = popen((tmux + " list-panes -t b -F '#{pane_pid}'").c_str(), "r");
-  long pid = 0;
-  if (p) {
-    if (std::fscanf(p, "%ld", &pid) != 1) pid = 0;
-    pclose(p);
-  }
+  long pid = std::atol(t.Format("#{pane_pid}").c_str());
   if (pid > 0) {
     long before = CpuTicks(static_cast<pid_t>(pid));
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -122,7 +115,6 @@ void IdleCpu(const std::string& dir, int seconds) {
     std::printf("idle CPU over %d s: %.0f ms (%.3f%% of one core; goal: none beyond the minute clock)\n", seconds,
                 ms, ms / (seconds * 10.0));
   }
-  std::system((tmux + " kill-server >/dev/null 2>&1").c_str());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // pipe it is plain lines without escape sequences.
 #include <gtest/gtest.h>
 
-#include "tmux_session.h"
+#include "support/tmux.h"
 
 namespace vntx {
 namespace {

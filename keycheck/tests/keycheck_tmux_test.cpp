@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tmux_session.h"
+#include "support/tmux.h"
 
 namespace vntx {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/fileio.h"
 #include "records/config.h"
-#include "records/tests/testdir.h"
+#include "support/tempdir.h"
 #include "records/userbase.h"
 
 namespace vntx::testing {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "records/namekey.h"
-#include "records/tests/testdir.h"
+#include "support/tempdir.h"
 #include "records/userbase.h"
 #include "sorter/ordering.h"
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "records/tests/testdir.h"
+#include "support/tempdir.h"
 #include "sorter/config.h"
 #include "sorter/sortspec.h"
 

@@ -2,65 +2,47 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "base_fixture.h"
+#include "support/tmux.h"
 
 namespace vntx::lineup {
 namespace {
 
 namespace tb = testbase;
 using vntx::testing::TempDir;
-
-std::string Capture(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using vntx::testing::TmuxSession;
 
 class InTmux : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    socket = "lineup-test-" + std::to_string(getpid());
+    if (!vntx::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   }
-  void TearDown() override { Tmux("kill-server >/dev/null 2>&1"); }
-  std::string Tmux(const std::string& args) { return Capture("tmux -L " + socket + " " + args); }
-  // Polls the pane until `text` shows, for up to 30 seconds.
-  bool WaitFor(const std::string& text) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until) {
-      if (Tmux("capture-pane -p -t t").find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  std::string socket;
 };
+
+// LINEUP in the directory; the pane shows its exit code afterwards.
+std::string Script(const TempDir& dir) {
+  std::string exe = std::string(VNTX_BIN_DIR) + "/LINEUP";
+  return "cd " + dir.path() + " && LANG=C.UTF-8 " + exe + " LAST; echo rc=$?; sleep 60";
+}
+
+constexpr int kWaitMs = 30000;
 
 TEST_F(InTmux, CountdownAndEscape) {
   TempDir dir;
   tb::WriteBase(dir.path(), tb::MakeBase(40));
   std::remove((dir / "NAMEIDX.BBS").c_str());
-  std::string exe = std::string(VNTX_BIN_DIR) + "/LINEUP";
-  std::string script = "cd " + dir.path() + " && LANG=C.UTF-8 " + exe + " LAST; echo rc=\\$?; sleep 60";
-  Tmux("new-session -d -s t -x 90 -y 30 \"" + script + "\"");
-  ASSERT_TRUE(WaitFor("Seconds:")) << Tmux("capture-pane -p -t t");
-  ASSERT_TRUE(WaitFor("Seconds: 58"));
+  TmuxSession t(Script(dir), 90, 30);
+  ASSERT_TRUE(t.WaitFor("Seconds:", kWaitMs)) << t.Screen();
+  ASSERT_TRUE(t.WaitFor("Seconds: 58", kWaitMs));
   // The banner is yellow on blue, message texts white.
-  std::string colours = Tmux("capture-pane -p -e -t t");
+  std::string colours = t.Tmux("capture-pane -p -e");
   EXPECT_NE(colours.find("\x1b[93m\x1b[44mLINEUP"), std::string::npos) << colours;
-  Tmux("send-keys -t t Escape");
-  ASSERT_TRUE(WaitFor("rc=4")) << Tmux("capture-pane -p -t t");
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitFor("rc=4", kWaitMs)) << t.Screen();
   // The run's lines stay on the screen after the program.
-  std::string pane = Tmux("capture-pane -p -t t");
+  std::string pane = t.Screen();
   EXPECT_NE(pane.find("\u25A0 Note: Cannot open NAMEIDX.BBS."), std::string::npos) << pane;
 }
 
@@ -68,13 +50,11 @@ TEST_F(InTmux, AnyKeyContinuesWithSorting) {
   TempDir dir;
   tb::WriteBase(dir.path(), tb::MakeBase(40));
   std::remove((dir / "VUSERS.BBS").c_str());
-  std::string exe = std::string(VNTX_BIN_DIR) + "/LINEUP";
-  std::string script = "cd " + dir.path() + " && LANG=C.UTF-8 " + exe + " LAST; echo rc=\\$?; sleep 60";
-  Tmux("new-session -d -s t -x 90 -y 30 \"" + script + "\"");
-  ASSERT_TRUE(WaitFor("Seconds:")) << Tmux("capture-pane -p -t t");
-  Tmux("send-keys -t t x");
-  ASSERT_TRUE(WaitFor("rc=0")) << Tmux("capture-pane -p -t t");
-  EXPECT_NE(Tmux("capture-pane -p -t t").find("NAMEIDX.BBS"), std::string::npos);
+  TmuxSession t(Script(dir), 90, 30);
+  ASSERT_TRUE(t.WaitFor("Seconds:", kWaitMs)) << t.Screen();
+  t.Keys("x");
+  ASSERT_TRUE(t.WaitFor("rc=0", kWaitMs)) << t.Screen();
+  EXPECT_NE(t.Screen().find("NAMEIDX.BBS"), std::string::npos);
 }
 
 }  // namespace

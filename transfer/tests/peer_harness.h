@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/tempdir.h"
+
 namespace vntx::transfer::testing {
 
 namespace fs = std::filesystem;
@@ -135,21 +137,8 @@ inline PairResult RunPair(const Program& ferrix, const Program& peer, int timeou
 }
 
 // A fresh directory under the system's temporary directory.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "ferrix-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& s) const { return path_ / s; }
-
- private:
-  fs::path path_;
+struct TempDir : vntx::testing::PathTempDir {
+  TempDir() : PathTempDir("ferrix") {}
 };
 
 }  // namespace vntx::transfer::testing

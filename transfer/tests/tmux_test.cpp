@@ -11,23 +11,13 @@
 #include <thread>
 
 #include "peer_harness.h"
+#include "support/tmux.h"
 
 namespace vntx::transfer::testing {
 namespace {
 
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 TEST(RealTerminal, StatusWindowAndEscape) {
-  if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (!vntx::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir tmp;
   WriteText(tmp / "a.bin", RandomBytes(5000, 1));
   WriteText(tmp / "VNTXFILE.$$$", "2400\n1\nD\nX\n" + (tmp / "a.bin").string() + "\n");
@@ -42,12 +32,10 @@ TEST(RealTerminal, StatusWindowAndEscape) {
   socklen_t len = sizeof addr;
   getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
 
-  std::string session = "ferrix" + std::to_string(getpid());
   std::string script = (tmp / "run.sh").string();
   WriteText(script, "cd '" + tmp.path().string() + "' && VNTX_PORT_1=tcp:127.0.0.1:" +
                         std::to_string(ntohs(addr.sin_port)) + " '" + BinDir() + "/FERRIX'; echo FERRIX-ENDED; sleep 60\n");
-  Shell("tmux kill-session -t " + session + " 2>/dev/null; tmux new-session -d -s " + session +
-        " -x 80 -y 25 'sh " + script + "'");
+  vntx::testing::TmuxSession session("sh '" + script + "'");
   pollfd p{listener, POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 30000), 1) << "FERRIX did not connect";
   int line = accept(listener, nullptr, nullptr);
@@ -56,14 +44,14 @@ TEST(RealTerminal, StatusWindowAndEscape) {
   // The window is up while FERRIX waits for our start request (which never comes).
   std::string pane;
   for (int i = 0; i < 100; ++i) {
-    pane = Shell("tmux capture-pane -p -t " + session);
+    pane = session.Screen();
     if (pane.find("Sending") != std::string::npos && pane.find("Protocol") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_NE(pane.find("\xE2\x95\xA1 Sending \xE2\x95\x9E"), std::string::npos) << pane;
   EXPECT_NE(pane.find("Transfer time :"), std::string::npos) << pane;
 
-  Shell("tmux send-keys -t " + session + " Escape");
+  session.Keys("Escape");
   // ESC makes the sender give up and cancel: two CAN arrive.
   int cans = 0;
   for (int i = 0; i < 200 && cans < 2; ++i) {
@@ -76,7 +64,7 @@ TEST(RealTerminal, StatusWindowAndEscape) {
   }
   EXPECT_EQ(cans, 2);
   for (int i = 0; i < 100; ++i) {
-    pane = Shell("tmux capture-pane -p -t " + session);
+    pane = session.Screen();
     if (pane.find("FERRIX-ENDED") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -84,7 +72,6 @@ TEST(RealTerminal, StatusWindowAndEscape) {
   EXPECT_NE(pane.find("\xE2\x95\x98"), std::string::npos) << "the window stays after a download\n" << pane;
   EXPECT_EQ(ReadText(tmp / "VNTXFILE.$$$"), "");
   close(line);
-  Shell("tmux kill-session -t " + session);
 }
 
 }  // namespace

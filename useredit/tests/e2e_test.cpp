@@ -4,13 +4,13 @@
 #include "platform/fileio.h"
 #include "records/namekey.h"
 #include "records/userbase.h"
-#include "tempdir.h"
-#include "tmuxsession.h"
+#include "support/tempdir.h"
+#include "support/tmux.h"
 
 namespace vntx::useredit {
 namespace {
 
-using testing::TempDir;
+using TempDir = vntx::testing::SlashedTempDir;
 using testing::TmuxSession;
 
 class EndToEnd : public ::testing::Test {
@@ -24,7 +24,8 @@ class EndToEnd : public ::testing::Test {
     std::system(("cp " + bin + "/VNTXUSER.HLP " + dir_.path()).c_str());
   }
   std::string Command(const std::string& args = "") {
-    return "VNTX_NOW='2026-12-16 10:00' TERM=xterm-256color " + std::string(VNTX_BIN_DIR) + "/VNTXUSER " + args;
+    return "VNTX_NOW='2026-12-16 10:00' TERM=xterm-256color " + std::string(VNTX_BIN_DIR) + "/VNTXUSER " + args +
+           "; echo EXITED $?; sleep 600";
   }
   template <class Rec>
   Rec Record(const std::string& file, int n) {
@@ -35,7 +36,7 @@ class EndToEnd : public ::testing::Test {
 };
 
 TEST_F(EndToEnd, PageThroughUsersAndLeave) {
-  TmuxSession t(dir_.path(), Command());
+  TmuxSession t(Command(), 80, 25, dir_.path());
   ASSERT_TRUE(t.ok());
   ASSERT_TRUE(t.WaitFor("User #    0/")) << t.Screen();
   EXPECT_TRUE(t.WaitFor("16.12.26  10:00"));
@@ -55,7 +56,7 @@ TEST_F(EndToEnd, PageThroughUsersAndLeave) {
 }
 
 TEST_F(EndToEnd, AltDMarksTheUserDeletedOnDisk) {
-  TmuxSession t(dir_.path(), Command("2"));
+  TmuxSession t(Command("2"), 80, 25, dir_.path());
   ASSERT_TRUE(t.WaitFor("User #    2/")) << t.Screen();
   bool before = Record<UserRecord>("USERS.BBS", 2).IsDeleted();
   t.Keys("M-d");
@@ -71,7 +72,7 @@ TEST_F(EndToEnd, SearchJumpEditNameAndSecuritySave) {
   std::string usersBefore = dir_.Read("USERS.BBS");
   std::string extBefore = dir_.Read("VUSERS.BBS");
   std::string indexBefore = dir_.Read("NAMEIDX.BBS");
-  TmuxSession t(dir_.path(), Command());
+  TmuxSession t(Command(), 80, 25, dir_.path());
   ASSERT_TRUE(t.WaitFor("User #    0/12")) << t.Screen();
   // Search by name: "or" is in two names, listed alphabetically.
   t.Keys("F4");
@@ -139,7 +140,7 @@ TEST_F(EndToEnd, SearchJumpEditNameAndSecuritySave) {
 }
 
 TEST_F(EndToEnd, UnicodeTypedIsStoredAsCp437) {
-  TmuxSession t(dir_.path(), Command("1"));
+  TmuxSession t(Command("1"), 80, 25, dir_.path());
   ASSERT_TRUE(t.WaitFor("User #    1/12")) << t.Screen();
   t.Keys("F2");
   ASSERT_TRUE(t.WaitFor("ESC Exit")) << t.Screen();

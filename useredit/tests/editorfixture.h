@@ -17,7 +17,7 @@
 #include "platform/headless.h"
 #include "platform/terminal.h"
 #include "records/userbase.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 namespace vntx::useredit::testing {
 
@@ -121,7 +121,7 @@ class EditorTest : public ::testing::Test {
     return TheScreen().AreaText(col, row, col + len - 1, row);
   }
 
-  TempDir cur_, sys_;
+  vntx::testing::SlashedTempDir cur_, sys_;
   std::string helpDir_ = VNTX_SOURCE_DIR "/useredit/";
   HeadlessTerminal* term_ = nullptr;
   std::vector<std::string> farewell_;

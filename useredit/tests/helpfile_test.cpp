@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "helpcontext.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 namespace vntx::useredit {
 namespace {
 
-using testing::TempDir;
+using TempDir = vntx::testing::SlashedTempDir;
 
 TEST(HelpFile, ParsesTopics) {
   auto r = ParseHelpText("VNTXUSER HELP 1\r\n; comment\r\n@topic 1 Record screen\r\nline a\r\n\r\n@topic 2 Jump\r\nb\r\n@end\r\n");

@@ -4,12 +4,12 @@
 
 #include "platform/fileio.h"
 #include "settings.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 namespace vntx::useredit {
 namespace {
 
-using testing::TempDir;
+using TempDir = vntx::testing::SlashedTempDir;
 
 DateTime Now() {
   DateTime t;
@@ -143,7 +143,7 @@ TEST(Settings, ReadFromConfigFiles) {
   std::string cfg(9711, '\0');
   cfg[626] = 20;
   cfg[628] = 7;
-  cfg[630] = 0x81;
+  cfg[630] = static_cast<char>(0x81);
   d.Write("CONFIG.BBS", cfg);
   std::string vcfg(5788, '\0');
   for (int i = 0; i < 10; ++i) vcfg[static_cast<std::size_t>(1792 + i)] = static_cast<char>(i + 1);

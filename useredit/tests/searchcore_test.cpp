@@ -11,7 +11,7 @@ namespace {
 
 using testing::MakeExt;
 using testing::MakeUser;
-using testing::TempDir;
+using TempDir = vntx::testing::SlashedTempDir;
 
 class SearchCore : public ::testing::Test {
  protected:

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 namespace vntx::useredit {
 namespace {
 
-using testing::TempDir;
+using TempDir = vntx::testing::SlashedTempDir;
 
 std::string Header(const std::string& name) { return "** " + name + " answered on 12-01-26 at 10:00\r\n"; }
 

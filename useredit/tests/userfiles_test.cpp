@@ -5,12 +5,12 @@
 #include "newuser.h"
 #include "platform/fileio.h"
 #include "records/namekey.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 namespace vntx::useredit {
 namespace {
 
-using testing::TempDir;
+using TempDir = vntx::testing::SlashedTempDir;
 
 constexpr Colours kDefaults = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/tmux.h"
+
 namespace vntx::testkit {
 
 namespace fs = std::filesystem;
@@ -112,37 +114,11 @@ inline RunResult RunTool(const std::string& program, const std::vector<std::stri
 
 namespace vntx::testkit {
 
-// A program in a real terminal: a private tmux server with one 80 x 25
-// pane. The pane stays open after the program ends, so its last screen can
+// `command` for a tmux pane (vntx::testing::TmuxSession): the pane shows
+// "[exit N]" when the program ends and stays open, so its last screen can
 // still be read.
-class TmuxPane {
- public:
-  static bool Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-  TmuxPane(const std::string& command, const fs::path& cwd) : socket_("vntx-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++)) {
-    Tmux("new-session -d -x 80 -y 25 -c '" + cwd.string() + "' 'stty sane; " + command + "; echo \"[exit $?]\"; exec sleep 600'");
-  }
-  ~TmuxPane() { Tmux("kill-server"); }
-  std::string Screen() const {
-    std::string file = (fs::temp_directory_path() / (socket_ + ".txt")).string();
-    Tmux("capture-pane -p > '" + file + "'");
-    std::string s = ReadFile(file);
-    fs::remove(file);
-    return s;
-  }
-  // Waits up to `seconds` for the text to show.
-  bool WaitFor(const std::string& text, int seconds = 30) const {
-    for (int i = 0; i < seconds * 20; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      ::usleep(50000);
-    }
-    return false;
-  }
-  void SendKeys(const std::string& keys) const { Tmux("send-keys -l '" + keys + "'"); }
-
- private:
-  int Tmux(const std::string& args) const { return std::system(("tmux -L " + socket_ + " " + args).c_str()); }
-  std::string socket_;
-  static inline int counter_ = 0;
-};
+inline std::string PaneCommand(const std::string& command) {
+  return "stty sane; " + command + "; echo \"[exit $?]\"; exec sleep 600";
+}
 
 }  // namespace vntx::testkit

@@ -352,13 +352,14 @@ namespace {
 
 // On a terminal the area and file lines stay on rows 8 and 9.
 TEST_F(Util, InitFileAreasRowsOnATerminal) {
-  if (!testkit::TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (!vntx::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   WriteFile(driveC / "FILES" / "ONE.ZIP", "x");
   WriteFile(driveC / "FILES" / "TWO.ZIP", "x");
   WriteRecords<FileAreaRecord>(sys / "FLSEARCH.BBS", {FileArea("Files", "C:\\FILES", 1)});
-  testkit::TmuxPane pane("env VNTX_DRIVE_C='" + driveC.string() + "' " + VNTX_BIN_DIR + "/VNTXUTIL INITFILEAREAS -A",
-                         sys);
-  ASSERT_TRUE(pane.WaitFor("[exit 0]")) << pane.Screen();
+  vntx::testing::TmuxSession pane(
+      testkit::PaneCommand("env VNTX_DRIVE_C='" + driveC.string() + "' " + VNTX_BIN_DIR + "/VNTXUTIL INITFILEAREAS -A"),
+      80, 25, sys.string());
+  ASSERT_TRUE(pane.WaitFor("[exit 0]", 30000)) << pane.Screen();
   std::string screen = pane.Screen();
   std::vector<std::string> rows;
   std::istringstream in(screen);

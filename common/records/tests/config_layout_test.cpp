@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "records/config.h"
-#include "records/tests/testdir.h"
+#include "support/tempdir.h"
 
 namespace vntx {
 namespace {

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "records/tests/testdir.h"
 #include "platform/doserror.h"
 #include "records/namekey.h"
+#include "support/tempdir.h"
 #include "records/userbase.h"
 
 namespace vntx {

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/tempdir.h"
 #include "transfer/line.h"
 #include "transfer/screen.h"
 #include "transfer/session.h"
@@ -35,22 +36,7 @@ namespace vntx::transfer::zmodem::testing {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "zmtestXXXXXX").string();
-    path_ = mkdtemp(t.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using vntx::testing::TempDir;
 
 struct SocketPair {
   int fd[2] = {-1, -1};
