@@ -45,14 +45,14 @@ std::vector<std::uint16_t> KeyRanks(std::span<const UserRecord> recs, SortKey ke
 // is the same permutation.
 void ShellSortByRank(std::span<std::int32_t> range, const std::vector<std::uint16_t>& rank, bool descending);
 
-// Sorts a range by a whole specification: the first key over the range,
+// Sorts a range by a whole list of sort keys: the first key over the range,
 // each further key over the runs of records equal on all keys before it,
 // stopping at the first key that finds no run.
 void SortBySpec(std::span<std::int32_t> range, const std::vector<std::vector<std::uint16_t>>& ranks,
                 const SortSpec& spec);
 
 // The whole sorting step of a run: sysops to the front, then the sysop block
-// (two or more) and the rest sorted by the specification.
+// (two or more) and the rest sorted by the chosen keys.
 Order ComputeOrder(std::span<const UserRecord> recs, const SortSpec& spec, const SysopRule& rule);
 
 }  // namespace vntx::lineup

@@ -1,6 +1,6 @@
-// Sort keys and sort specifications.
+// Sort keys and sort orders.
 //
-// Twelve keys compare fields of the main user record. A specification is an
+// Twelve keys compare fields of the main user record. A sort order is an
 // ordered list of keys, each ascending or descending; it comes from the
 // command line or from the SORTBY line of LINEUP.CFG.
 #pragma once
