@@ -4,7 +4,11 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  lrzsz socat tmux libvterm-dev
+  lrzsz socat tmux libvterm-dev ccache
+  clang libclang-rt-14-dev
+  libasound2-dev alsa-utils sox
+  libarchive-dev zip unzip
+  libvterm-bin ansilove python3-impacket
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
