@@ -1,0 +1,61 @@
+// What every benchmark needs: run a program (or a pair joined by a socket
+// pair), time it by the wall clock and by the CPU its process used, take the
+// median of several runs, and measure the durable-copy baseline that a
+// program which must make its files durable is compared with.
+//
+//   bench::Command c{{VNTX_BIN_DIR "/RANKMILL", "TOP", "d200"}, dir};
+//   std::vector<bench::Timing> runs;
+//   for (int i = 0; i < 5; ++i) runs.push_back(bench::Run(c));
+//   double wall = bench::Median(runs, &bench::Timing::wall);
+//
+// Benchmarks print their figures as ratios to a baseline measured in the
+// same run; nothing here decides whether a figure is good enough.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Command {
+  std::vector<std::string> argv;   // argv[0] is looked up in PATH
+  std::string cwd;                 // empty: the benchmark's own
+  std::vector<std::string> env;    // "NAME=value", added to ours
+  std::string stdinFile;           // empty: /dev/null
+  std::string stdoutFile;          // empty: /dev/null
+};
+
+struct Timing {
+  double wall = 0;  // seconds
+  double cpu = 0;   // user + system seconds of the process (and its children)
+  bool ok = false;  // exited with status 0
+};
+
+// Runs one command to its end.
+Timing Run(const Command& c);
+
+// Runs two commands whose standard input and output are the two ends of one
+// socket pair (a sender and a receiver). `cpu` is the first one's; the
+// second's is in `secondCpu`.
+struct PairTiming {
+  Timing first;
+  double secondCpu = 0;
+  double wall = 0;
+  bool ok = false;
+};
+PairTiming RunPair(const Command& first, const Command& second);
+
+// Runs a shell command line (for baselines such as "cp a b && sync -f b").
+Timing RunShell(const std::string& line, const std::string& cwd = "");
+
+// Copies the files to `toDir` and syncs the copies: the baseline of a
+// program that must leave its output durable.
+Timing DurableCopy(const std::vector<std::string>& files, const std::string& toDir);
+
+double Median(std::vector<double> values);
+double Median(const std::vector<Timing>& runs, double Timing::*field);
+
+// Seconds of CPU this process has used so far (user + system).
+double SelfCpu();
+
+}  // namespace bench
