@@ -156,12 +156,23 @@ void SyncDirectoryOf(const std::string& path) {
 
 void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t len) {
   std::string tmp = path + ".$$$";
-  {
+  try {
     File f = File::Create(tmp);
+    // The new file takes the place of the old one with its permissions
+    // (a group of node accounts may need to read it).
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+      (void)::fchown(f.fd(), old.st_uid, old.st_gid);
+      (void)::fchmod(f.fd(), old.st_mode & 07777);
+    }
     f.WriteAt(0, data, len);
     f.Sync();
+    f.Close();
+    RenameFile(tmp, path);
+  } catch (...) {
+    ::unlink(tmp.c_str());
+    throw;
   }
-  RenameFile(tmp, path);
   SyncDirectoryOf(path);
 }
 

@@ -91,7 +91,9 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 // Creates (truncating) and writes a whole file; throws DosError.
 void WriteWholeFile(const std::string& path, const void* data, std::size_t len);
 // Writes a complete new file under a temporary name, syncs it and renames it
-// into place, so that readers see either the old or the new file.
+// into place, so that readers see either the old or the new file. The new
+// file keeps the old one's permissions; after a failure the old file is
+// untouched and the temporary one gone.
 void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t len);
 // Syncs the directory entry changes of the directory holding path.
 void SyncDirectoryOf(const std::string& path);

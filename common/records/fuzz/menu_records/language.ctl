@@ -1,0 +1,4 @@
+; langs
+
+ENGLISH
+ german.lng
