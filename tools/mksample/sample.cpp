@@ -10,6 +10,7 @@
 #include "records/nodes.h"
 #include "records/sysfiles.h"
 #include "tools/mksample/build.h"
+#include "tools/mksample/menusample.h"
 #include "tools/mksample/mksample.h"
 
 namespace vntx::mksample {
@@ -360,6 +361,7 @@ char WriteSampleSystem(const std::string& dirArg, const SampleOptions& opts) {
   WriteConfig(dir, paths);
   WriteAreas(dir, paths);
   WriteSystemFiles(dir);
+  WriteMenuSample(dir, [&](const std::string& sub) { return paths.Dir(sub); });
   return drive;
 }
 
