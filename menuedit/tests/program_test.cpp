@@ -276,3 +276,52 @@ TEST_F(FilesTest, SetupDialogWritesVmconfig) {
 
 }  // namespace
 }  // namespace vntx::menuedit
+
+namespace vntx::menuedit {
+namespace {
+
+using LoadTest = EditorTest;
+
+TEST_F(LoadTest, WhatASaveWouldDropIsToldBeforeLoading) {
+  struct Case {
+    const char* what;
+    std::size_t size;
+    KeyCode answer;
+    const char* message;
+    bool loaded;
+  } cases[] = {
+      {"120 records, loaded anyway", 120 * kMenuRecordSize, 'y', "21 records past line 98", true},
+      {"120 records, not loaded", 120 * kMenuRecordSize, 'n', "21 records past line 98", false},
+      {"a broken last record", 3 * kMenuRecordSize + 10, 'y', "10 bytes of a broken record", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes(c.size, '\0');
+    for (std::size_t r = 1; r * kMenuRecordSize < c.size; ++r) bytes[r * kMenuRecordSize] = 9;
+    dir_.Write("MENUS/BIG.MNU", bytes);
+    Run({"BIG"}, {[&] {
+                    EXPECT_TRUE(ScreenHas(c.message)) << S().Text();
+                    Keys({key::kEnter, c.answer});
+                  },
+                  [&] {
+                    EXPECT_EQ(ScreenHas(" BIG.MNU "), c.loaded);
+                    Keys({Alt('X')});
+                  }});
+  }
+}
+
+TEST_F(LoadTest, RandomBytesLoadAsAMenu) {
+  std::string junk;
+  std::uint32_t x = 12345;
+  for (int i = 0; i < 5 * 167; ++i) {
+    x = x * 1103515245u + 12345u;
+    junk += static_cast<char>(x >> 24);
+  }
+  dir_.Write("MENUS/JUNK.MNU", junk);
+  Keys({Alt('T'), key::kEsc, Alt('X')});
+  Run({"JUNK"});
+  EXPECT_EQ(dir_.Read("MENUS/JUNK.MNU"), junk);  // nothing changed, nothing written
+}
+
+}  // namespace
+}  // namespace vntx::menuedit
