@@ -325,3 +325,29 @@ TEST_F(LoadTest, RandomBytesLoadAsAMenu) {
 
 }  // namespace
 }  // namespace vntx::menuedit
+
+namespace vntx::menuedit {
+namespace {
+
+using LanguageTest = EditorTest;
+
+TEST_F(LanguageTest, LaterChoiceOfAMissingDirectoryKeepsTheEditorGoing) {
+  std::string lng = dir_.Read("GERMAN.LNG");
+  LanguageHeader h;
+  std::copy_n(lng.begin(), h.raw.size(), h.raw.begin());
+  h.SetLangMenuPath(dir_.path() + "/GONE/");
+  lng.replace(0, h.raw.size(), std::string(h.raw.begin(), h.raw.end()));
+  dir_.Write("GERMAN.LNG", lng);
+  dir_.Write("LANGUAGE.CTL", "ENGLISH\r\nGERMAN\r\n");
+  // English at start; a changed line; then the broken language.
+  Keys({key::kEnter, key::kDown, Alt('K'), 'q', key::kEnter, key::kEsc, 'f', 'a', key::kDown,
+        key::kEnter});
+  Run({}, {[&] {
+             EXPECT_TRUE(ScreenHas("/GONE/ not found!"));
+             Keys({key::kEnter, key::kEsc, key::kEsc, Alt('X'), 'y'});
+           }});
+  EXPECT_EQ(ReadMenu("TOP.MNU").Line(2).Key(), 'Q');  // saved where it came from
+}
+
+}  // namespace
+}  // namespace vntx::menuedit
