@@ -70,10 +70,10 @@ TEST(DisplayFileView, CodesAndSequences) {
     SCOPED_TRACE(c.what);
     Shown s;
     Show(s, c.bytes);
-    EXPECT_EQ(s.screen.AreaText(1, c.row, static_cast<int>(std::max<std::size_t>(1, c.text.size() == 0 ? 1 : 80)), c.row)
-                  .substr(0, c.text.size()),
-              c.text);
-    if (c.attrCol) EXPECT_EQ(s.screen.Get(c.attrCol, c.row).attr, c.attr);
+    EXPECT_EQ(s.screen.AreaText(1, c.row, 80, c.row).substr(0, c.text.size()), c.text);
+    if (c.attrCol) {
+      EXPECT_EQ(s.screen.Get(c.attrCol, c.row).attr, c.attr);
+    }
     if (c.curX) {
       EXPECT_EQ(s.screen.WhereX(), c.curX);
       EXPECT_EQ(s.screen.WhereY(), c.curY);

@@ -55,7 +55,7 @@ TEST_F(StartTest, MenuArgument) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arg);
     Run({c.arg}, {[&] {
-                    EXPECT_EQ(S().AreaText(45, 24, 45 + std::string(c.shown).size() - 1, 24), c.shown);
+                    EXPECT_EQ(S().AreaText(45, 24, 44 + static_cast<int>(std::string(c.shown).size()), 24), c.shown);
                     Keys({Alt('X')});
                   }});
   }
