@@ -351,3 +351,39 @@ TEST_F(LanguageTest, LaterChoiceOfAMissingDirectoryKeepsTheEditorGoing) {
 
 }  // namespace
 }  // namespace vntx::menuedit
+
+namespace vntx::menuedit {
+namespace {
+
+using BadInputTest = EditorTest;
+
+TEST_F(BadInputTest, ShortFilesAndNamesThatAreNoFiles) {
+  dir_.Write("SHORT.LNG", std::string(100, 'x'));
+  dir_.Write("LANGUAGE.CTL", std::string(3000, ';') + "\r\nENGLISH\r\nSHORT\r\n\x01\x02\xFF odd\r\n");
+  dir_.Write("VMCONFIG.BBS", std::string(20, 'v'));
+  mkdir((Menus() + "DIR.MNU").c_str(), 0755);
+  // One readable language: no list. A directory is no menu: TOP. A short
+  // setup counts as none: the new menu gets the default prompt.
+  Keys({key::kEsc, 'f', 'n', key::kEsc, key::kEsc, key::kEnd, key::kEnter, 't', key::kEnter,
+        key::kEnter, key::kEnter, Alt('X'), 'y'});
+  Run({"DIR"}, {[&] {
+                  Type("NEWONE");
+                  Keys({key::kEnter});
+                }});
+  EXPECT_EQ(ReadMenu("NEWONE.MNU").header.Prompt(), "Command> ");
+}
+
+TEST_F(BadInputTest, SimulatedFlagsHideLines) {
+  // Level 32500, all flags cleared: the flag A1 line goes.
+  Keys({Alt('S'), key::kTab, key::kHome});
+  for (int i = 0; i < 32; ++i) Keys({'-'});
+  Keys({key::kEnter});
+  Run({}, {[&] {
+             EXPECT_FALSE(ScreenHas("List users"));
+             EXPECT_TRUE(ScreenHas("Sysop shell"));
+             Keys({key::kEsc, Alt('X')});
+           }});
+}
+
+}  // namespace
+}  // namespace vntx::menuedit
