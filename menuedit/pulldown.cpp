@@ -203,13 +203,15 @@ void Act(Session& s, int item) {
 
 void RunPullDown(Session& s) {
   PullDownBar bar(BarEntries(), BarColours());
+  // The help indicator gives way to the frame while the bar is open.
+  WriteAt(62, 24, 0x03, std::string(16, '\xC4'));
   bar.Open();
   for (;;) {
     int item = bar.Choose();
     if (item == 0 || item == kEditMenu) break;
     std::string nameBefore = s.menuName;
-    auto saved = TheScreen().Cells();
     bar.Close();
+    auto saved = TheScreen().Cells();
     Act(s, item);
     if (s.quit) return;
     if (s.menuName != nameBefore || item == kEditText || item == kSimulate ||
@@ -218,6 +220,7 @@ void RunPullDown(Session& s) {
     } else {
       TheScreen().WriteCells(1, 1, saved);
     }
+    WriteAt(62, 24, 0x03, std::string(16, '\xC4'));
     bar.Open();
   }
   bar.Close();
