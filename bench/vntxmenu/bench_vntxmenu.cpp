@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -85,8 +86,11 @@ int main(int argc, char** argv) {
 
   std::vector<bench::Timing> ours, theirs;
   for (int i = 0; i < kRuns; ++i) {
-    ours.push_back(bench::Run({{VNTX_BIN_DIR "/../bench/vntxmenu_view_once", file}}));
-    theirs.push_back(bench::Run({{"unterm", file}}));
+    bench::Command view, unterm;
+    view.argv = {VNTX_BIN_DIR "/../bench/vntxmenu_view_once", file};
+    unterm.argv = {"unterm", file};
+    ours.push_back(bench::Run(view));
+    theirs.push_back(bench::Run(unterm));
   }
   double ow = bench::Median(ours, &bench::Timing::wall), oc = bench::Median(ours, &bench::Timing::cpu);
   double tw = bench::Median(theirs, &bench::Timing::wall), tc = bench::Median(theirs, &bench::Timing::cpu);
@@ -108,11 +112,44 @@ int main(int argc, char** argv) {
   std::string sock = "bench-vntxmenu-" + std::to_string(getpid());
   Tmux(sock, "-f /dev/null new-session -d -s b -x 80 -y 25 'exec sh'");
   double ourPane = TimeInPane(sock, "TERM=xterm-256color " VNTX_BIN_DIR "/../bench/vntxmenu_view_once --tty " + file, marker);
+  // The view now waits for a key: its CPU over two seconds.
+  double waitCpu = -1;
+  std::string shellPid = Tmux(sock, "display-message -p -t b '#{pane_pid}'");
+  std::string child;
+  {
+    FILE* p = popen(("pgrep -P " + shellPid.substr(0, shellPid.find('\n'))).c_str(), "r");
+    char buf[64] = {0};
+    if (p && fgets(buf, sizeof buf, p)) child = buf;
+    if (p) pclose(p);
+  }
+  auto ticks = [&](const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    auto close = stat.rfind(')');
+    if (close == std::string::npos) return -1.0;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string field;
+    double ut = 0, st = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+      if (i == 14) ut = std::stod(field);
+      if (i == 15) st = std::stod(field);
+    }
+    return (ut + st) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  };
+  std::string pid = child.substr(0, child.find('\n'));
+  if (!pid.empty()) {
+    double before = ticks(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    double after = ticks(pid);
+    if (before >= 0 && after >= 0) waitCpu = after - before;
+  }
   Tmux(sock, "send-keys -t b Enter");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  double catPane = TimeInPane(sock, "cat " + file + "; echo CAT-DONE", "CAT-DONE");
+  // The marker is made by the shell, so the typed command cannot match it.
+  double catPane = TimeInPane(sock, "cat " + file + "; echo CAT-$((6*7))-DONE", "CAT-42-DONE");
   Tmux(sock, "kill-server");
   std::printf("tmux, time to the final screen: view %.3f s, cat %.3f s, ratio %.2f (goal <= 1)\n",
               ourPane, catPane, ourPane / catPane);
+  std::printf("CPU while waiting for a key, over 2 s: %.3f s\n", waitCpu);
   return 0;
 }
