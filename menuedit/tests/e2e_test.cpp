@@ -13,7 +13,7 @@ namespace {
 
 using testing::TmuxSession;
 
-class EndToEnd : public ::testing::Test {
+class MenuEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
@@ -33,7 +33,7 @@ class EndToEnd : public ::testing::Test {
   testing::TempDir dir_{"vntxmenu-e2e"};
 };
 
-TEST_F(EndToEnd, EditSimulateViewAndSave) {
+TEST_F(MenuEndToEnd, EditSimulateViewAndSave) {
   TmuxSession t(Command(), 80, 25, dir_.path());
   ASSERT_TRUE(t.ok());
   ASSERT_TRUE(t.WaitFor("Select language")) << t.Screen();
@@ -113,7 +113,7 @@ TEST_F(EndToEnd, EditSimulateViewAndSave) {
   EXPECT_NE(t.Screen().find("VNTXMENU  Vantorix menu editor"), std::string::npos);
 }
 
-TEST_F(EndToEnd, MissingMenuDirectoryStaysReadableInTheShell) {
+TEST_F(MenuEndToEnd, MissingMenuDirectoryStaysReadableInTheShell) {
   dir_.Write("LANGUAGE.CTL", "NOLANG\r\n");
   std::string cfg = dir_.Read("CONFIG.BBS");
   cfg[355] = 9;

@@ -7,11 +7,11 @@
 namespace vntx::menuedit {
 namespace {
 
-using StartTest = EditorTest;
-using TableTest = EditorTest;
-using FilesTest = EditorTest;
+using MenuStartTest = EditorTest;
+using MenuTableTest = EditorTest;
+using MenuFilesTest = EditorTest;
 
-TEST_F(StartTest, EndLeavesTheBannerAndGoesBackToTheSystemDirectory) {
+TEST_F(MenuStartTest, EndLeavesTheBannerAndGoesBackToTheSystemDirectory) {
   Keys({Alt('X')});
   auto out = Run();
   ASSERT_EQ(out.size(), 2u);
@@ -20,7 +20,7 @@ TEST_F(StartTest, EndLeavesTheBannerAndGoesBackToTheSystemDirectory) {
   EXPECT_EQ(std::string(getcwd(buf, sizeof buf)) + "/", Sys());
 }
 
-TEST_F(StartTest, LanguageList) {
+TEST_F(MenuStartTest, LanguageList) {
   dir_.Write("LANGUAGE.CTL", "; two\r\n\r\nENGLISH\r\nGERMAN\r\nMISSING\r\n");
   // Esc in the first choice ends the program.
   Keys({key::kEsc});
@@ -35,7 +35,7 @@ TEST_F(StartTest, LanguageList) {
            }});
 }
 
-TEST_F(StartTest, MissingMenuDirectoryIsReportedInTheShell) {
+TEST_F(MenuStartTest, MissingMenuDirectoryIsReportedInTheShell) {
   std::string lng = dir_.Read("ENGLISH.LNG");
   LanguageHeader h;
   std::copy_n(lng.begin(), h.raw.size(), h.raw.begin());
@@ -47,7 +47,7 @@ TEST_F(StartTest, MissingMenuDirectoryIsReportedInTheShell) {
   EXPECT_EQ(out[2], "Directory " + dir_.path() + "/NOWHERE/ not found!");
 }
 
-TEST_F(StartTest, MenuArgument) {
+TEST_F(MenuStartTest, MenuArgument) {
   struct Case {
     const char* arg;
     const char* shown;
@@ -61,7 +61,7 @@ TEST_F(StartTest, MenuArgument) {
   }
 }
 
-TEST_F(StartTest, NoTopMenuStartsEmptyAndSaveAsksForAName) {
+TEST_F(MenuStartTest, NoTopMenuStartsEmptyAndSaveAsksForAName) {
   std::remove((Menus() + "TOP.MNU").c_str());
   Keys({key::kEnter});  // Type column of the empty row: a new line
   Keys({'t'});          // "Text line"
@@ -78,7 +78,7 @@ TEST_F(StartTest, NoTopMenuStartsEmptyAndSaveAsksForAName) {
   EXPECT_EQ(t.Line(1).Key(), '?');
 }
 
-TEST_F(TableTest, NewGotoLineThroughThePicker) {
+TEST_F(MenuTableTest, NewGotoLineThroughThePicker) {
   MenuTable before = ReadMenu("TOP.MNU");
   Keys({key::kEnd, key::kEnter, 'g', 'g'});
   Run({}, {[&] {
@@ -101,7 +101,7 @@ TEST_F(TableTest, NewGotoLineThroughThePicker) {
   for (int n = 1; n <= before.lineCount; ++n) EXPECT_EQ(t.Line(n), before.Line(n)) << n;
 }
 
-TEST_F(TableTest, CommandChoices) {
+TEST_F(MenuTableTest, CommandChoices) {
   struct Case {
     const char* what;
     int row;
@@ -135,7 +135,7 @@ TEST_F(TableTest, CommandChoices) {
   }
 }
 
-TEST_F(TableTest, InsertAndRemoveMoveCommandsNotTexts) {
+TEST_F(MenuTableTest, InsertAndRemoveMoveCommandsNotTexts) {
   MenuTable before = ReadMenu("TOP.MNU");
   // Ins, then Esc in the picker: the line goes again.
   Keys({key::kDown, key::kIns, key::kEsc});
@@ -151,7 +151,7 @@ TEST_F(TableTest, InsertAndRemoveMoveCommandsNotTexts) {
   EXPECT_EQ(t.Line(t.lineCount).Key(), '?');
 }
 
-TEST_F(TableTest, AltXOnAChangedMenu) {
+TEST_F(MenuTableTest, AltXOnAChangedMenu) {
   std::string before = dir_.Read("MENUS/TOP.MNU");
   // Esc at the question stays; NO ends without saving.
   Keys({key::kDown, Alt('K'), 'q', key::kEnter, Alt('X'), key::kEsc});
@@ -162,7 +162,7 @@ TEST_F(TableTest, AltXOnAChangedMenu) {
   EXPECT_EQ(dir_.Read("MENUS/TOP.MNU"), before);
 }
 
-TEST_F(TableTest, FailedSaveIsReportedAndTheEditorStays) {
+TEST_F(MenuTableTest, FailedSaveIsReportedAndTheEditorStays) {
   // The new file cannot be made where the save writes it first.
   mkdir((Menus() + "TOP.MNU.$$$").c_str(), 0755);
   std::string before = dir_.Read("MENUS/TOP.MNU");
@@ -182,7 +182,7 @@ TEST_F(TableTest, FailedSaveIsReportedAndTheEditorStays) {
   EXPECT_EQ(ReadMenu("TOP.MNU").Line(2).Key(), 'Q');
 }
 
-TEST_F(TableTest, SaveKeepsPermissions) {
+TEST_F(MenuTableTest, SaveKeepsPermissions) {
   chmod((Menus() + "TOP.MNU").c_str(), 0640);
   Keys({key::kDown, Alt('K'), 'q', key::kEnter, Alt('X'), 'y'});
   Run();
@@ -192,7 +192,7 @@ TEST_F(TableTest, SaveKeepsPermissions) {
   EXPECT_FALSE(testing::Exists(Menus() + "TOP.MNU.$$$"));
 }
 
-TEST_F(TableTest, AzKeysLoadTheGotoTarget) {
+TEST_F(MenuTableTest, AzKeysLoadTheGotoTarget) {
   MenuEditorSetup s = MenuEditorSetup::Defaults();
   s.SetUseAzKeys(true);
   dir_.Write("VMCONFIG.BBS", std::string(s.raw.begin(), s.raw.end()));
@@ -203,7 +203,7 @@ TEST_F(TableTest, AzKeysLoadTheGotoTarget) {
            }});
 }
 
-TEST_F(FilesTest, RenameRefusesAnExistingName) {
+TEST_F(MenuFilesTest, RenameRefusesAnExistingName) {
   Keys({key::kEsc, 'f', 'r', key::Ctrl('Y')});
   Type(Menus() + "MSGMENU.MNU");
   Keys({key::kEnter});
@@ -220,7 +220,7 @@ TEST_F(FilesTest, RenameRefusesAnExistingName) {
   EXPECT_EQ(ReadMenu("FILEMENU.MNU").Line(1).Command(), 31);
 }
 
-TEST_F(FilesTest, CopyOntoItselfIsRefusedAndCopyWorks) {
+TEST_F(MenuFilesTest, CopyOntoItselfIsRefusedAndCopyWorks) {
   std::string msg = dir_.Read("MENUS/MSGMENU.MNU");
   Keys({key::kEsc, 'f', 'c', key::Ctrl('Y')});
   Type(Menus() + "MSGMENU.MNU");
@@ -239,7 +239,7 @@ TEST_F(FilesTest, CopyOntoItselfIsRefusedAndCopyWorks) {
   EXPECT_EQ(dir_.Read("MENUS/COPY.MNU"), msg);
 }
 
-TEST_F(FilesTest, NewMenuStartsFromZeros) {
+TEST_F(MenuFilesTest, NewMenuStartsFromZeros) {
   Keys({key::kEsc, 'f', 'n', key::kEsc, key::kEsc, key::kEnter, 't', key::kEnter, key::kEnter, key::kEnter,
         Alt('X'), 'y'});
   Run({}, {[&] {
@@ -258,7 +258,7 @@ TEST_F(FilesTest, NewMenuStartsFromZeros) {
   EXPECT_EQ(b.substr(kMenuRecordSize + 84, 81), std::string(81, '\0'));
 }
 
-TEST_F(FilesTest, SetupDialogWritesVmconfig) {
+TEST_F(MenuFilesTest, SetupDialogWritesVmconfig) {
   std::remove((Sys() + "VMCONFIG.BBS").c_str());
   Keys({key::kEsc, 's'});
   Type("myansi");
@@ -280,9 +280,9 @@ TEST_F(FilesTest, SetupDialogWritesVmconfig) {
 namespace vntx::menuedit {
 namespace {
 
-using LoadTest = EditorTest;
+using MenuLoadTest = EditorTest;
 
-TEST_F(LoadTest, WhatASaveWouldDropIsToldBeforeLoading) {
+TEST_F(MenuLoadTest, WhatASaveWouldDropIsToldBeforeLoading) {
   struct Case {
     const char* what;
     std::size_t size;
@@ -310,7 +310,7 @@ TEST_F(LoadTest, WhatASaveWouldDropIsToldBeforeLoading) {
   }
 }
 
-TEST_F(LoadTest, RandomBytesLoadAsAMenu) {
+TEST_F(MenuLoadTest, RandomBytesLoadAsAMenu) {
   std::string junk;
   std::uint32_t x = 12345;
   for (int i = 0; i < 5 * 167; ++i) {
@@ -329,9 +329,9 @@ TEST_F(LoadTest, RandomBytesLoadAsAMenu) {
 namespace vntx::menuedit {
 namespace {
 
-using LanguageTest = EditorTest;
+using MenuLanguageTest = EditorTest;
 
-TEST_F(LanguageTest, LaterChoiceOfAMissingDirectoryKeepsTheEditorGoing) {
+TEST_F(MenuLanguageTest, LaterChoiceOfAMissingDirectoryKeepsTheEditorGoing) {
   std::string lng = dir_.Read("GERMAN.LNG");
   LanguageHeader h;
   std::copy_n(lng.begin(), h.raw.size(), h.raw.begin());
@@ -355,9 +355,9 @@ TEST_F(LanguageTest, LaterChoiceOfAMissingDirectoryKeepsTheEditorGoing) {
 namespace vntx::menuedit {
 namespace {
 
-using BadInputTest = EditorTest;
+using MenuBadInputTest = EditorTest;
 
-TEST_F(BadInputTest, ShortFilesAndNamesThatAreNoFiles) {
+TEST_F(MenuBadInputTest, ShortFilesAndNamesThatAreNoFiles) {
   dir_.Write("SHORT.LNG", std::string(100, 'x'));
   dir_.Write("LANGUAGE.CTL", std::string(3000, ';') + "\r\nENGLISH\r\nSHORT\r\n\x01\x02\xFF odd\r\n");
   dir_.Write("VMCONFIG.BBS", std::string(20, 'v'));
@@ -373,7 +373,7 @@ TEST_F(BadInputTest, ShortFilesAndNamesThatAreNoFiles) {
   EXPECT_EQ(ReadMenu("NEWONE.MNU").header.Prompt(), "Command> ");
 }
 
-TEST_F(BadInputTest, SimulatedFlagsHideLines) {
+TEST_F(MenuBadInputTest, SimulatedFlagsHideLines) {
   // Level 32500, all flags cleared: the flag A1 line goes.
   Keys({Alt('S'), key::kTab, key::kHome});
   for (int i = 0; i < 32; ++i) Keys({'-'});

@@ -10,7 +10,7 @@
 namespace vntx::menuedit {
 namespace {
 
-class RunTest : public EditorTest {
+class MenuRunTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
@@ -22,13 +22,13 @@ class RunTest : public EditorTest {
   std::string script_;
 };
 
-TEST_F(RunTest, EditorGetsThePathAsOneArgument) {
+TEST_F(MenuRunTest, EditorGetsThePathAsOneArgument) {
   std::string path = dir_.path() + "/TEXT/my file; rm -rf x.ANS";
   RunEditorCommand(script_ + " -n", path);
   EXPECT_EQ(dir_.Read("args.txt").substr(0, 3 + path.size() + 1), "-n\n" + path + "\n");
 }
 
-TEST_F(RunTest, AProgramThatCannotStartIsReported) {
+TEST_F(MenuRunTest, AProgramThatCannotStartIsReported) {
   bool shown = false;
   T().OnEmpty([&] {
     if (shown) return false;
@@ -43,7 +43,7 @@ TEST_F(RunTest, AProgramThatCannotStartIsReported) {
   EXPECT_TRUE(shown);
 }
 
-TEST_F(RunTest, RunEditorItemPicksTheAnsiEditorForTheDisplayFile) {
+TEST_F(MenuRunTest, RunEditorItemPicksTheAnsiEditorForTheDisplayFile) {
   MenuEditorSetup s = MenuEditorSetup::Defaults();
   s.SetAnsiEditor(script_ + " --ansi");
   s.SetAsciiEditor(script_ + " --ascii");
@@ -56,7 +56,7 @@ TEST_F(RunTest, RunEditorItemPicksTheAnsiEditorForTheDisplayFile) {
   EXPECT_NE(args.find(dir_.path() + "/TEXT/WELCOME.ANS\n"), std::string::npos) << args;
 }
 
-TEST_F(RunTest, ShellFromTheTableRunsInTheSystemDirectory) {
+TEST_F(MenuRunTest, ShellFromTheTableRunsInTheSystemDirectory) {
   setenv("COMSPEC", script_.c_str(), 1);
   Keys({Alt('J'), Alt('X')});
   Run();

@@ -6,8 +6,8 @@
 namespace vntx::menuedit {
 namespace {
 
-using TextEditorTest = EditorTest;
-using SimulationTest = EditorTest;
+using MenuTextEditorTest = EditorTest;
+using MenuSimulationTest = EditorTest;
 
 struct TextLine {
   std::string text;
@@ -32,7 +32,7 @@ std::vector<TextLine> Many(int n) {
   return v;
 }
 
-TEST_F(TextEditorTest, Keys) {
+TEST_F(MenuTextEditorTest, Keys) {
   const std::string a74(74, 'a'), b75(75, 'b'), a70(70, 'a'), b10(10, 'b');
   struct Case {
     const char* what;
@@ -81,7 +81,7 @@ TEST_F(TextEditorTest, Keys) {
   }
 }
 
-TEST_F(TextEditorTest, NoLineBeyondNinetyEight) {
+TEST_F(MenuTextEditorTest, NoLineBeyondNinetyEight) {
   struct Case {
     const char* what;
     std::vector<KeyCode> keys;
@@ -107,7 +107,7 @@ TEST_F(TextEditorTest, NoLineBeyondNinetyEight) {
   }
 }
 
-TEST_F(TextEditorTest, ScreenShowsFrameKeysAndPrompt) {
+TEST_F(MenuTextEditorTest, ScreenShowsFrameKeysAndPrompt) {
   Keys({Alt('T')});
   Run({}, {[&] {
              EXPECT_EQ(S().AreaText(1, 1, 12, 1), "\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x90   1: 1");
@@ -124,7 +124,7 @@ TEST_F(TextEditorTest, ScreenShowsFrameKeysAndPrompt) {
            }});
 }
 
-TEST_F(SimulationTest, LevelFiftyThroughGosubAndReturn) {
+TEST_F(MenuSimulationTest, LevelFiftyThroughGosubAndReturn) {
   Keys({Alt('S'), key::Ctrl('Y')});
   Type("50");
   Keys({key::kEnter});
@@ -151,7 +151,7 @@ TEST_F(SimulationTest, LevelFiftyThroughGosubAndReturn) {
            }});
 }
 
-class StackTest : public EditorTest {
+class MenuStackTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
@@ -176,7 +176,7 @@ class StackTest : public EditorTest {
   Session s_;
 };
 
-TEST_F(StackTest, ThirtyFirstGosubDropsTheOldest) {
+TEST_F(MenuStackTest, ThirtyFirstGosubDropsTheOldest) {
   for (int i = 0; i < 31; ++i) Press('g');
   EXPECT_EQ(Current(), "M31.MNU");
   ASSERT_EQ(s_.gosub.size(), 30u);
@@ -188,7 +188,7 @@ TEST_F(StackTest, ThirtyFirstGosubDropsTheOldest) {
   EXPECT_TRUE(s_.gosub.empty());
 }
 
-TEST_F(StackTest, ReturnFurtherThanTheStackLoadsTop) {
+TEST_F(MenuStackTest, ReturnFurtherThanTheStackLoadsTop) {
   Press('g');
   Press('g');
   s_.menu.Line(2).SetData("3");
@@ -197,7 +197,7 @@ TEST_F(StackTest, ReturnFurtherThanTheStackLoadsTop) {
   EXPECT_TRUE(s_.gosub.empty());
 }
 
-TEST_F(StackTest, LongNamesStayWhole) {
+TEST_F(MenuStackTest, LongNamesStayWhole) {
   MenuTable t;
   t.lineCount = 1;
   t.Line(1).SetCommand(3);
