@@ -147,9 +147,15 @@ std::unique_ptr<SoundOutput> SoundOutput::FromEnvironment() {
 
 std::string SoundOutput::Notice() const {
   if (sink_ || off_) return {};
-  if (problem_.rfind("unknown VNTX_SOUND", 0) == 0)
-    return "No sound: " + problem_ + " (off, alsa:<device> or wav:<file>)";
-  return "No sound device: " + problem_ + ", set VNTX_SOUND";
+  bool unknown = problem_.rfind("unknown VNTX_SOUND", 0) == 0;
+  std::string head = unknown ? "No sound: " : "No sound device: ";
+  std::string tail = unknown ? " (off, alsa:<device> or wav:<file>)" : ", set VNTX_SOUND";
+  // One screen row: a long device or file name gives way, the advice stays.
+  constexpr std::size_t kRow = 79;
+  std::string why = problem_;
+  if (head.size() + why.size() + tail.size() > kRow)
+    why = why.substr(0, kRow - head.size() - tail.size() - 3) + "...";
+  return head + why + tail;
 }
 
 void SoundOutput::Play(const std::vector<Tone>& tones) {

@@ -72,7 +72,8 @@ class SoundOutput {
   // Why no output opened ("ALSA default: No such file or directory"); empty
   // when one did or sound is off.
   const std::string& Problem() const { return problem_; }
-  // The one line to show the sysop when sound is missing; empty otherwise.
+  // The one line (at most 79 columns) to show the sysop when sound is
+  // missing; empty otherwise.
   std::string Notice() const;
   // Where the sound goes ("ALSA default", "WAV /tmp/x.wav", "off").
   const std::string& Description() const { return description_; }

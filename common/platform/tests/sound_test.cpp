@@ -83,6 +83,8 @@ TEST(SoundOutput, ChoosesTheOutputFromTheSetting) {
        "No sound device: cannot write "},
       {"alsa:vntx_no_such_device", false, false, "ALSA vntx_no_such_device",
        "No sound device: ALSA vntx_no_such_device: "},
+      {"alsa:" + std::string(100, 'x'), false, false, "ALSA " + std::string(100, 'x'),
+       "No sound device: ALSA xxxxxxxx"},
       {"speaker", false, false, "none", "No sound: unknown VNTX_SOUND value \"speaker\""},
       {"wav:", false, false, "none", "No sound: unknown VNTX_SOUND value \"wav:\""},
   };
@@ -92,6 +94,7 @@ TEST(SoundOutput, ChoosesTheOutputFromTheSetting) {
     EXPECT_EQ(s.SwitchedOff(), c.off) << c.spec;
     EXPECT_EQ(s.Description(), c.description) << c.spec;
     EXPECT_EQ(s.Notice().substr(0, c.noticeStart.size()), c.noticeStart) << c.spec;
+    EXPECT_LE(s.Notice().size(), 79u) << s.Notice();
     if (!c.noticeStart.empty() && c.noticeStart.rfind("No sound device", 0) == 0) {
       EXPECT_NE(s.Notice().find(", set VNTX_SOUND"), std::string::npos) << s.Notice();
     }
