@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 bash tools/build.sh build-asan -DVNTX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2 --timeout 900)
+log=$(mktemp)
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2 --timeout 900) | tee "$log"
 
 # The programs as shipped, run end to end on real files and in tmux.
 SMOKE='^(CompactProgram\.PacksTheSampleSystem|LineupExe\.PlainLinesWhenNotATerminal'
@@ -21,3 +22,10 @@ seconds=${FUZZ_SECONDS:-20}
 if [ "$seconds" != 0 ]; then
   bash tools/fuzz.sh --time "$seconds"
 fi
+
+# The suite's count once more, last, for whoever reads only the end.
+summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n1)
+total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+failed=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$summary")
+rm -f "$log"
+echo "ctest: $((total - failed)) passed, $failed failed"
