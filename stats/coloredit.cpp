@@ -61,7 +61,7 @@ void DrawSample(const Colours& colours) {
   p.Row(1, 3, {{kTitleText, "  Best Downloaders in (1) "}, {kTitleBbs, "Sample BBS (2)"},
                {kTitleText, " on "}, {kTitleDate, date + " (3)"}});
   p.Rule(4, '\xDA', '\xBF', true);
-  p.BoxRow(5, {{kHeading, " No.  Name (5)                  Downloads  of "}, {kHeadingTotal, "  1234 (6)"}});
+  p.BoxRow(5, {{kHeading, " No.  Name (5)           Downloads   Percents of "}, {kHeadingTotal, "  1234 (6)"}});
   p.Rule(6, '\xC3', '\xB4', false);
   p.BoxRow(7, {{kRowNumber, "   1.(7)"}, {kRowName, " Tero Esimerkki (8)     "}, {kRowValue, "  812 (9) "},
                {kRowPercent, "  65.8% (10)"}});

@@ -20,23 +20,37 @@ void PutText(Bytes& b, std::size_t off, const std::string& s) {
   b.replace(off + 1, s.size(), s);
 }
 
+UserSpec User(std::string name, std::uint16_t security, std::uint16_t msgs, std::uint16_t calls,
+              std::uint16_t uploads, std::uint16_t downloads, std::uint16_t uploadKb, std::uint16_t downloadKb) {
+  UserSpec u;
+  u.name = std::move(name);
+  u.security = security;
+  u.msgs = msgs;
+  u.calls = calls;
+  u.uploads = uploads;
+  u.downloads = downloads;
+  u.uploadKb = uploadKb;
+  u.downloadKb = downloadKb;
+  return u;
+}
+
 }  // namespace
 
 SystemSpec SmallSystem() {
   SystemSpec s;
-  UserSpec sysop{"Sam Sysop", 5000, 50, 90, 9, 99, 900, 9900};
+  UserSpec sysop = User("Sam Sysop", 5000, 50, 90, 9, 99, 900, 9900);
   sysop.birthday = "01-01-60";
   sysop.minutes = 9999;
   sysop.extName = "SAM sysop";
-  UserSpec anna{"Anna Alpha", 100, 10, 20, 3, 7, 300, 700};
+  UserSpec anna = User("Anna Alpha", 100, 10, 20, 3, 7, 300, 700);
   anna.birthday = "12-17-05";
   anna.minutes = 600;
-  UserSpec bob{"Bob Beta", 100, 10, 5, 1, 7, 50, 125};
+  UserSpec bob = User("Bob Beta", 100, 10, 5, 1, 7, 50, 125);
   bob.birthday = "12-16-05";
   bob.minutes = 600;
-  UserSpec astrid{"\x8Estrid \x99" "berg", 200, 4, 8, 0, 2, 0, 64};
+  UserSpec astrid = User("\x8Estrid \x99" "berg", 200, 4, 8, 0, 2, 0, 64);
   astrid.minutes = 1234;
-  UserSpec bart{"Bartholomew Maximilian Featherstone", 999, 1, 7, 2, 0, 10, 0};
+  UserSpec bart = User("Bartholomew Maximilian Featherstone", 999, 1, 7, 2, 0, 10, 0);
   bart.deleted = true;
   bart.birthday = "05-05-90";
   s.users = {sysop, anna, bob, astrid, bart};

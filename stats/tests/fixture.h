@@ -19,7 +19,7 @@ struct UserSpec {
   std::uint16_t security = 100;
   std::uint16_t msgs = 0, calls = 0, uploads = 0, downloads = 0, uploadKb = 0, downloadKb = 0;
   bool deleted = false;
-  std::string birthday = "??-??-??";
+  std::string birthday = "?\?-?\?-?\?";
   std::int32_t minutes = 0;
   std::string extName;  // empty: the same as name
 };

@@ -83,7 +83,7 @@ TEST(Age, TableOfBirthdays) {
       {"06-01-26", 0},
       {"12-17-05", 20},           // the day before the birthday
       {"12-16-05", 21},
-      {"??-??-??", kUnknownAge},
+      {"?\?-?\?-?\?", kUnknownAge},
       {"1-1-90", kUnknownAge},    // not mm-dd-yy
       {"12-31-26", kUnknownAge},  // later this year: not born yet
   };
