@@ -64,6 +64,10 @@ void ReplaceBulletins(const std::string& dir, const std::string& base, const std
   const std::string targets[2] = {JoinPath(dir, MatchNameInDir(dir, base + ".ASC")),
                                   JoinPath(dir, MatchNameInDir(dir, base + ".ANS"))};
   const std::string* bodies[2] = {&asc, &ans};
+  // A directory in the way would let the first rename through and stop the
+  // second: refuse before either.
+  for (const auto& t : targets)
+    if (DirectoryExists(t)) throw DosError(dos::kAccessDenied, t);
   std::string work[2];
   try {
     for (int i = 0; i < 2; ++i) {

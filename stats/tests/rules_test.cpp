@@ -48,7 +48,9 @@ TEST(Rules, HighSecurityLevelIsAWord) {
     Ran r(s, {"TOP", "d5"});
     ASSERT_EQ(r.result.rc, 0);
     EXPECT_TRUE(Has(r.Asc(), c.head)) << c.high;
-    if (c.high == 0) EXPECT_TRUE(Has(r.Asc(), "  I   1. " + std::string(36, ' ') + "    0" + std::string(9, ' ') + "  0.0%")) << c.high;
+    if (c.high == 0) {
+      EXPECT_TRUE(Has(r.Asc(), "  I   1. " + std::string(36, ' ') + "    0" + std::string(9, ' ') + "  0.0%")) << c.high;
+    }
   }
 }
 
@@ -203,6 +205,29 @@ TEST(Rules, BadInputKeepsYesterdaysBulletins) {
     EXPECT_EQ(FilesIn(dir.path() + "/TEXT"), (std::vector<std::string>{"TOP.ANS", "TOP.ASC"})) << c.message;
     EXPECT_EQ(dir.Read("TEXT/TOP.ASC"), "old asc");
     EXPECT_EQ(dir.Read("TEXT/TOP.ANS"), "old ans");
+  }
+}
+
+TEST(Rules, FailedWriteLeavesNoWorkFile) {
+  struct Case {
+    const char* inTheWay;
+    int code;
+  } cases[] = {{"TEXT/TOP.ANS.$$$", 0}, {"TEXT/TOP.ANS", 5}};
+  for (const auto& c : cases) {
+    TempDir dir("rankmill");
+    WriteSystem(dir.path(), SmallSystem());
+    dir.Write("TEXT/TOP.ASC", "old asc");
+    std::filesystem::create_directories(dir / c.inTheWay);
+    try {
+      RunIn(dir.path(), {"TOP", "d5"});
+      ADD_FAILURE() << "no error";
+    } catch (const DosError& e) {
+      if (c.code != 0) {
+        EXPECT_EQ(e.code(), c.code);
+      }
+    }
+    EXPECT_EQ(dir.Read("TEXT/TOP.ASC"), "old asc") << c.inTheWay;
+    EXPECT_FALSE(std::filesystem::exists(dir / "TEXT/TOP.ASC.$$$")) << c.inTheWay;
   }
 }
 
