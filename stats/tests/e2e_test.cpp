@@ -54,6 +54,33 @@ TEST(Program, IntoAPipePlainLinesAndBothNames) {
   EXPECT_EQ(asc, again.Read("TEXT/TOP.ASC"));
 }
 
+// On a terminal the banner stays on top while the progress lines scroll
+// in rows 3 to 23.
+TEST(Program, ProgressLinesScrollBelowTheBanner) {
+  if (!vntx::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
+  TempDir dir("rankmill");
+  WriteSystem(dir.path(), SmallSystem());
+  std::string args;
+  for (int i = 1; i <= 30; ++i) args += " x" + std::to_string(i);
+  TmuxSession t("VNTX=" + ShellQuote(dir.path()) + " " + kBin + "/RKML TOP" + args + " d5; echo rc=$?; sleep 60",
+                80, 25, dir.path());
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t.WaitFor("rc=0")) << t.Screen();
+  std::vector<std::string> rows;
+  std::string screen = t.Screen();
+  for (std::size_t at = 0, nl; (nl = screen.find('\n', at)) != std::string::npos; at = nl + 1)
+    rows.push_back(screen.substr(at, nl - at));
+  ASSERT_GE(rows.size(), 24u);
+  EXPECT_EQ(rows[0], "RANKMILL 1.0 - Vantorix bulletin generator");
+  EXPECT_EQ(rows[1].substr(0, 3), "\xE2\x94\x80");
+  // 33 lines through a window of 21 rows, the cursor left on the last one.
+  EXPECT_EQ(rows[2], "\xE2\x96\xA0 Invalid Commandline Parameter : x14");
+  EXPECT_EQ(rows[20], "\xE2\x96\xA0 Generating Output Files...");
+  EXPECT_EQ(rows[21], "\xE2\x96\xA0 Completed...");
+  EXPECT_EQ(rows[22], "rc=0");
+  EXPECT_EQ(rows[23], "");
+}
+
 TEST(Program, ExitCodes) {
   TempDir dir("rankmill");
   WriteSystem(dir.path(), SmallSystem());
