@@ -161,7 +161,7 @@ std::string ExpectedAns() {
   return s + "\x04";
 }
 
-TEST(Bulletins, PlainFileWhole) {
+TEST(RankmillBulletins, PlainFileWhole) {
   vntx::testing::TempDir dir("rankmill");
   WriteSystem(dir.path(), SmallSystem());
   RunResult r = RunIn(dir.path(), {"TOP", "d5", "m2", "t3", "b5", "i"});
@@ -169,7 +169,7 @@ TEST(Bulletins, PlainFileWhole) {
   EXPECT_EQ(dir.Read("TEXT/TOP.ASC"), ExpectedAsc());
 }
 
-TEST(Bulletins, ColourFileWhole) {
+TEST(RankmillBulletins, ColourFileWhole) {
   vntx::testing::TempDir dir("rankmill");
   WriteSystem(dir.path(), SmallSystem());
   RunResult r = RunIn(dir.path(), {"TOP", "D5", "I"});

@@ -36,7 +36,7 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 20000) {
   return false;
 }
 
-TEST(Program, IntoAPipePlainLinesAndBothNames) {
+TEST(RankmillProgram, IntoAPipePlainLinesAndBothNames) {
   TempDir dir("rankmill");
   WriteSystem(dir.path(), SmallSystem());
   for (const char* name : {"RANKMILL", "RKML"}) {
@@ -56,7 +56,7 @@ TEST(Program, IntoAPipePlainLinesAndBothNames) {
 
 // On a terminal the banner stays on top while the progress lines scroll
 // in rows 3 to 23.
-TEST(Program, ProgressLinesScrollBelowTheBanner) {
+TEST(RankmillProgram, ProgressLinesScrollBelowTheBanner) {
   if (!vntx::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
   TempDir dir("rankmill");
   WriteSystem(dir.path(), SmallSystem());
@@ -81,7 +81,7 @@ TEST(Program, ProgressLinesScrollBelowTheBanner) {
   EXPECT_EQ(rows[23], "");
 }
 
-TEST(Program, ExitCodes) {
+TEST(RankmillProgram, ExitCodes) {
   TempDir dir("rankmill");
   WriteSystem(dir.path(), SmallSystem());
   std::string out = RunPiped(dir.path(), kBin + "/RKML TOP");
@@ -99,7 +99,7 @@ TEST(Program, ExitCodes) {
   EXPECT_FALSE(std::filesystem::exists(dir / "TEXT"));
 }
 
-TEST(Program, ColourEditorNeedsATerminal) {
+TEST(RankmillProgram, ColourEditorNeedsATerminal) {
   TempDir dir("rankmill");
   std::string out = RunCapture("cd " + ShellQuote(dir.path()) + " && setsid -w " + kBin +
                                "/RKML -C </dev/null 2>&1; echo rc=$?");
@@ -110,7 +110,7 @@ TEST(Program, ColourEditorNeedsATerminal) {
 
 std::string ColourFile(const TempDir& dir) { return dir.Read("RANKMILL.CFG"); }
 
-TEST(Program, ColourEditorInATerminal) {
+TEST(RankmillProgram, ColourEditorInATerminal) {
   if (!vntx::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
   TempDir dir("rankmill");
   const std::string builtIn("\x09\x0b\x0d\x0f\x0a\x0e\x05\x09\x03\x0b\x0d\x0a\x09\x0b\x07", 15);

@@ -7,7 +7,7 @@
 namespace vntx::rankmill {
 namespace {
 
-TEST(Numbers, RoundsHalfAwayFromZeroFromTheExactQuotient) {
+TEST(RankmillNumbers, RoundsHalfAwayFromZeroFromTheExactQuotient) {
   struct Case {
     std::int64_t num, den;
     int places;
@@ -28,20 +28,20 @@ TEST(Numbers, RoundsHalfAwayFromZeroFromTheExactQuotient) {
   for (const auto& c : cases) EXPECT_EQ(DecimalQuotient(c.num, c.den, c.places), c.text) << c.num << "/" << c.den;
 }
 
-TEST(Numbers, AverageOverNothingIsZero) {
+TEST(RankmillNumbers, AverageOverNothingIsZero) {
   EXPECT_EQ(Average(5, 0, 1), "0");
   EXPECT_EQ(Average(5, 0, 3), "0");
   EXPECT_EQ(Average(5, 2, 1), "2.5");
 }
 
-TEST(Numbers, WidthIsAMinimum) {
+TEST(RankmillNumbers, WidthIsAMinimum) {
   EXPECT_EQ(PadLeft(42, 5), "   42");
   EXPECT_EQ(PadLeft(123456, 5), "123456");
   EXPECT_EQ(PadLeft("43.8", 5), " 43.8");
   EXPECT_EQ(PadLeft("100.0", 5), "100.0");
 }
 
-TEST(Numbers, BulletinDate) {
+TEST(RankmillNumbers, BulletinDate) {
   struct Case {
     int y, mo, d, h, mi;
     const char* text;

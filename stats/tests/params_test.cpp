@@ -7,7 +7,7 @@
 namespace vntx::rankmill {
 namespace {
 
-TEST(Params, ListParameters) {
+TEST(RankmillParams, ListParameters) {
   struct Case {
     const char* param;
     char letter;
@@ -26,7 +26,7 @@ TEST(Params, ListParameters) {
   }
 }
 
-TEST(Params, OutputName) {
+TEST(RankmillParams, OutputName) {
   struct Case {
     const char* arg;
     const char* dir;
@@ -46,14 +46,14 @@ TEST(Params, OutputName) {
   }
 }
 
-TEST(Params, ColourEditorSwitch) {
+TEST(RankmillParams, ColourEditorSwitch) {
   EXPECT_TRUE(IsColourEditorSwitch("-C"));
   EXPECT_TRUE(IsColourEditorSwitch("-c"));
   EXPECT_FALSE(IsColourEditorSwitch("-CC"));
   EXPECT_FALSE(IsColourEditorSwitch("C"));
 }
 
-TEST(ColourFile, ShortOrOutOfRangeValuesKeepTheBuiltInOnes) {
+TEST(RankmillColourFile, ShortOrOutOfRangeValuesKeepTheBuiltInOnes) {
   const Colours builtIn;
   std::vector<std::uint8_t> full = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   ColourLoad load = ParseColourFile(full);
@@ -76,7 +76,7 @@ TEST(ColourFile, ShortOrOutOfRangeValuesKeepTheBuiltInOnes) {
             (std::vector<std::uint8_t>{9, 11, 13, 15, 10, 14, 5, 9, 3, 11, 13, 10, 9, 11, 7}));
 }
 
-TEST(ColourFile, AnsiCodes) {
+TEST(RankmillColourFile, AnsiCodes) {
   EXPECT_EQ(AnsiColour(0), "\x1b[0;30m");
   EXPECT_EQ(AnsiColour(1), "\x1b[0;34m");
   EXPECT_EQ(AnsiColour(4), "\x1b[0;31m");

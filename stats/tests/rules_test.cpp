@@ -32,7 +32,7 @@ struct Ran {
   std::string Ans() const { return dir.Read("TEXT/TOP.ANS"); }
 };
 
-TEST(Rules, HighSecurityLevelIsAWord) {
+TEST(RankmillRules, HighSecurityLevelIsAWord) {
   struct Case {
     std::uint16_t high;
     const char* head;
@@ -54,7 +54,7 @@ TEST(Rules, HighSecurityLevelIsAWord) {
   }
 }
 
-TEST(Rules, AgeLineOffRemovesTheAgeFromBoth) {
+TEST(RankmillRules, AgeLineOffRemovesTheAgeFromBoth) {
   SystemSpec s = SmallSystem();
   s.ageLineOff = 1;
   Ran r(s, {"TOP", "i"});
@@ -63,7 +63,7 @@ TEST(Rules, AgeLineOffRemovesTheAgeFromBoth) {
   EXPECT_TRUE(Has(r.Asc(), "Total users in system             : 5"));
 }
 
-TEST(Rules, AgesUseTheCenturyWindow) {
+TEST(RankmillRules, AgesUseTheCenturyWindow) {
   struct Case {
     const char* birthday;
     const char* average;
@@ -81,7 +81,7 @@ TEST(Rules, AgesUseTheCenturyWindow) {
   }
 }
 
-TEST(Rules, MessageCountsAreWords) {
+TEST(RankmillRules, MessageCountsAreWords) {
   SystemSpec s = SmallSystem();
   s.areaMessages = {{1, 40000}, {3, 25}, {5, 200}};
   s.totalMessages = 40225;
@@ -90,14 +90,14 @@ TEST(Rules, MessageCountsAreWords) {
   EXPECT_TRUE(Has(r.Asc(), "  I   1. General" + std::string(29, ' ') + "40000          99.4%"));
 }
 
-TEST(Rules, FiveUsersGiveFourRowsOfTwenty) {
+TEST(RankmillRules, FiveUsersGiveFourRowsOfTwenty) {
   Ran r(SmallSystem(), {"TOP", "u20"});
   EXPECT_TRUE(Has(r.Asc(), "  I   4. "));
   EXPECT_FALSE(Has(r.Asc(), "  I   5. "));
   EXPECT_TRUE(Has(r.Asc(), "      5. Total Upload Times"));
 }
 
-TEST(Rules, EmptyUserBaseGivesEmptyLists) {
+TEST(RankmillRules, EmptyUserBaseGivesEmptyLists) {
   SystemSpec s = SmallSystem();
   s.users.clear();
   Ran r(s, {"TOP", "d5", "t5", "i"});
@@ -108,7 +108,7 @@ TEST(Rules, EmptyUserBaseGivesEmptyLists) {
   EXPECT_TRUE(Has(r.Asc(), "Total users in system             : 0\r\n"));
 }
 
-TEST(Rules, TornLastRecordIsNoRecord) {
+TEST(RankmillRules, TornLastRecordIsNoRecord) {
   Ran whole(SmallSystem(), {"TOP", "d5", "t5", "i"});
   Ran torn(SmallSystem(), {"TOP", "d5", "t5", "i"});
   std::string users = torn.dir.Read("USERS.BBS") + std::string(100, '\x07');
@@ -120,7 +120,7 @@ TEST(Rules, TornLastRecordIsNoRecord) {
   EXPECT_EQ(torn.Ans(), whole.Ans());
 }
 
-TEST(Rules, MinutesAreSummedIn64Bits) {
+TEST(RankmillRules, MinutesAreSummedIn64Bits) {
   SystemSpec s = SmallSystem();
   for (auto& u : s.users) u.minutes = 2000000000;
   Ran r(s, {"TOP", "t3", "i"});
@@ -130,7 +130,7 @@ TEST(Rules, MinutesAreSummedIn64Bits) {
   EXPECT_TRUE(Has(r.Asc(), "Avg. Minutes used by each user    : 1600000000.0 Min"));
 }
 
-TEST(Rules, LongSectionTitlesAreWrittenWhole) {
+TEST(RankmillRules, LongSectionTitlesAreWrittenWhole) {
   SystemSpec s = SmallSystem();
   s.bbsName = std::string(40, 'W');
   Ran r(s, {"TOP", "i"});
@@ -139,7 +139,7 @@ TEST(Rules, LongSectionTitlesAreWrittenWhole) {
   EXPECT_TRUE(Has(r.Ans(), "\x1b[32;1m" + title));
 }
 
-TEST(Rules, OutputNameExtensionAndLetterCase) {
+TEST(RankmillRules, OutputNameExtensionAndLetterCase) {
   TempDir dir("rankmill");
   WriteSystem(dir.path(), SmallSystem());
   dir.Write("TEXT/top.asc", "yesterday");
@@ -148,7 +148,7 @@ TEST(Rules, OutputNameExtensionAndLetterCase) {
   EXPECT_EQ(dir.Read("TEXT/top.asc").substr(0, 2), "\x05\x0c");
 }
 
-TEST(Rules, OutputDirectoryFromTheName) {
+TEST(RankmillRules, OutputDirectoryFromTheName) {
   TempDir dir("rankmill");
   WriteSystem(dir.path(), SmallSystem());
   std::filesystem::create_directories(dir.path() + "/BULL");
@@ -157,7 +157,7 @@ TEST(Rules, OutputDirectoryFromTheName) {
   EXPECT_TRUE(FilesIn(dir.path() + "/TEXT").empty());
 }
 
-TEST(Rules, InvalidListLetterIsReportedAndSkipped) {
+TEST(RankmillRules, InvalidListLetterIsReportedAndSkipped) {
   Ran r(SmallSystem(), {"TOP", "X5", "u2"});
   ASSERT_EQ(r.result.rc, 0);
   EXPECT_NE(std::find(r.result.lines.begin(), r.result.lines.end(), "\xFE Invalid Commandline Parameter : X5"),
@@ -165,7 +165,7 @@ TEST(Rules, InvalidListLetterIsReportedAndSkipped) {
   EXPECT_EQ(r.Asc().find("\x0c"), r.Asc().rfind("\x0c"));  // one page only
 }
 
-TEST(Rules, OnlyTheOutputNameShowsUsage) {
+TEST(RankmillRules, OnlyTheOutputNameShowsUsage) {
   Ran r(SmallSystem(), {"TOP"});
   EXPECT_EQ(r.result.rc, 0);
   ASSERT_FALSE(r.result.lines.empty());
@@ -174,7 +174,7 @@ TEST(Rules, OnlyTheOutputNameShowsUsage) {
   EXPECT_TRUE(FilesIn(r.dir.path() + "/TEXT").empty());
 }
 
-TEST(Rules, BadInputKeepsYesterdaysBulletins) {
+TEST(RankmillRules, BadInputKeepsYesterdaysBulletins) {
   struct Case {
     const char* file;
     std::size_t keep;  // bytes left; npos: removed
@@ -208,7 +208,7 @@ TEST(Rules, BadInputKeepsYesterdaysBulletins) {
   }
 }
 
-TEST(Rules, FailedWriteLeavesNoWorkFile) {
+TEST(RankmillRules, FailedWriteLeavesNoWorkFile) {
   struct Case {
     const char* inTheWay;
     int code;
@@ -231,14 +231,14 @@ TEST(Rules, FailedWriteLeavesNoWorkFile) {
   }
 }
 
-TEST(Rules, MsgInfoOnlyForAnAreaList) {
+TEST(RankmillRules, MsgInfoOnlyForAnAreaList) {
   TempDir dir("rankmill");
   WriteSystem(dir.path(), SmallSystem());
   std::filesystem::remove(dir / "MSG/MSGINFO.BBS");
   EXPECT_EQ(RunIn(dir.path(), {"TOP", "d5", "i"}).rc, 0);
 }
 
-TEST(Rules, MissingTextDirectoryIsPathNotFound) {
+TEST(RankmillRules, MissingTextDirectoryIsPathNotFound) {
   TempDir dir("rankmill");
   WriteSystem(dir.path(), SmallSystem());
   std::filesystem::remove(dir / "TEXT");
@@ -251,7 +251,7 @@ TEST(Rules, MissingTextDirectoryIsPathNotFound) {
   EXPECT_FALSE(std::filesystem::exists(dir / "TEXT"));
 }
 
-TEST(Rules, ColourFileShortOrOutOfRange) {
+TEST(RankmillRules, ColourFileShortOrOutOfRange) {
   TempDir dir("rankmill");
   WriteSystem(dir.path(), SmallSystem());
   // Colour 1 (title words) is 2, colour 2 is out of range, 3.. missing.
