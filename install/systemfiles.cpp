@@ -21,6 +21,12 @@ void MakeOne(Dialogue& d, const char* label, const std::optional<ResolvedDir>& d
   d.Line(std::string(label) + dir->stored + " --> " + std::to_string(rc));
 }
 
+// A file of the system directory by its name, one elsewhere by its path.
+std::string Shown(const std::string& startDir, const std::string& path) {
+  std::string dir = startDir.empty() || startDir.back() == '/' ? startDir : startDir + "/";
+  return path.compare(0, dir.size(), dir) == 0 ? path.substr(dir.size()) : path;
+}
+
 }  // namespace
 
 void MakeDirectories(Dialogue& d, const Configuration& config) {
@@ -43,7 +49,8 @@ void MakeEmptySystemFiles(Dialogue& d, const std::string& startDir, const Config
     if (!config.nodes && BaseName(f.path) == kNodeStatusFile) continue;
     try {
       if (CreateFileIfMissing(f.path, f.bytes.data(), f.bytes.size())) {
-        d.Line((made++ == 0 ? "Making files of an empty system.. " : "                                  ") + f.path);
+        d.Line((made++ == 0 ? "Making files of an empty system.. " : "                                  ") +
+               Shown(startDir, f.path));
       }
     } catch (const DosError& e) {
       d.Line("Can't make " + f.path + " (" + std::string(DosErrorText(e.code())) + ").");

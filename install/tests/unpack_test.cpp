@@ -17,7 +17,7 @@ namespace vntx::install {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Member;
+using ziptest::Member;
 using vntx::testing::TempDir;
 
 TEST(MemberName, PlainRelativeNamesOnly) {
@@ -56,9 +56,9 @@ TEST(MemberName, PlainRelativeNamesOnly) {
 
 class UnpackTest : public ::testing::Test {
  protected:
-  std::string Archive(const std::vector<Member>& members, const std::string& stub = testing::DosStub()) {
+  std::string Archive(const std::vector<Member>& members, const std::string& stub = ziptest::DosStub()) {
     std::string path = work_.Join("TEXT.EXE");
-    testing::WriteZip(path, members, stub);
+    ziptest::WriteZip(path, members, stub);
     return path;
   }
   UnpackResult Unpack(const std::string& archive, bool answer = true) {
@@ -81,7 +81,7 @@ class UnpackTest : public ::testing::Test {
 
 TEST_F(UnpackTest, ReadsZipBehindEveryKindOfStub) {
   std::vector<Member> members = {{"WELCOME.ANS", "\x1b[1mWelcome\r\n"}, {"BULLETIN/B1.ASC", "bulletin one"}};
-  for (const std::string& stub : {std::string(), testing::DosStub(), std::string("#!/bin/sh\nexit 0\n") + std::string(3000, '\0')}) {
+  for (const std::string& stub : {std::string(), ziptest::DosStub(), std::string("#!/bin/sh\nexit 0\n") + std::string(3000, '\0')}) {
     SCOPED_TRACE(stub.size());
     fs::remove_all(target_);
     fs::create_directory(target_);
@@ -182,10 +182,10 @@ TEST_F(UnpackTest, TruncatedArchiveStopsWithAnError) {
   std::uint32_t x = 12345;
   for (char& c : noise) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
   std::vector<Member> members = {{"A.TXT", noise.substr(0, 100000)}, {"B.TXT", noise.substr(100000)}};
-  std::vector<char> zip = testing::ZipBytes(members);
+  std::vector<char> zip = ziptest::ZipBytes(members);
   std::string path = work_.Join("CUT.EXE");
   std::string cut(zip.begin(), zip.begin() + static_cast<std::ptrdiff_t>(zip.size() / 2));
-  work_.Write("CUT.EXE", testing::DosStub() + cut);
+  work_.Write("CUT.EXE", ziptest::DosStub() + cut);
   UnpackResult r = Unpack(path);
   EXPECT_FALSE(r.error.empty());
 }

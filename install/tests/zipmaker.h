@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vntx::install::testing {
+namespace vntx::install::ziptest {
 
 struct Member {
   enum Kind { kFile, kDir, kSymlink };
@@ -77,4 +77,4 @@ inline std::string DosStub() {
   return s;
 }
 
-}  // namespace vntx::install::testing
+}  // namespace vntx::install::ziptest
