@@ -8,7 +8,6 @@
 #include "platform/dospath.h"
 #include "platform/fileio.h"
 #include "platform/terminal.h"
-#include "records/langheader.h"
 
 namespace vntx::install {
 namespace {

@@ -111,6 +111,8 @@ TEST_F(InstallE2E, NewSystemWithoutConfigurationProgram) {
   ASSERT_EQ(again.rc, 0) << again.text;
   EXPECT_EQ(TreeSnapshot(start_), before);
   EXPECT_NE(again.text.find("already there"), std::string::npos) << again.text;
+  // Existing directories show their nonzero result code; the run goes on.
+  EXPECT_NE(again.text.find("Making Text Files Path..C:\\BBS\\TEXT --> 5"), std::string::npos) << again.text;
   EXPECT_EQ(again.text.find("Replace them"), std::string::npos) << again.text;
 }
 
@@ -177,6 +179,7 @@ TEST_F(InstallE2E, ConfigurationProgramThatWritesOnlyConfigBbs) {
   EXPECT_NE(r.text.find("There is no TEXT.EXE here"), std::string::npos) << r.text;
   EXPECT_NE(r.text.find("There is no MENU.EXE here"), std::string::npos) << r.text;
   EXPECT_NE(r.text.find("No CHIMESET"), std::string::npos) << r.text;
+  EXPECT_EQ(r.text.find("yell music (Y/n)"), std::string::npos) << r.text;
   EXPECT_NE(r.text.find("Installation completed."), std::string::npos) << r.text;
 }
 
