@@ -98,6 +98,24 @@ TEST_F(UnpackTest, ReadsZipBehindEveryKindOfStub) {
   EXPECT_EQ(st.st_mtime, 788918400);
 }
 
+// An archive from the zip program, made self-extracting the way DOS
+// self-extractors are: a stub in front and the offsets adjusted (zip -A).
+TEST_F(UnpackTest, ZipProgramSelfExtractor) {
+  if (std::system("zip -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
+  fs::create_directories(work_.Join("src/HELP"));
+  work_.Write("src/MAIN.MNU", "main menu");
+  work_.Write("src/HELP/HELP.ASC", "help text");
+  std::string zip = work_.Join("plain.zip"), sfx = work_.Join("MENU.EXE");
+  ASSERT_EQ(std::system(("cd " + work_.Join("src") + " && zip -qr " + zip + " MAIN.MNU HELP").c_str()), 0);
+  work_.Write("MENU.EXE", ziptest::DosStub() + work_.Read("plain.zip"));
+  ASSERT_EQ(std::system(("zip -qA " + sfx).c_str()), 0);
+  UnpackResult r = Unpack(sfx);
+  ASSERT_TRUE(r.readable) << r.error;
+  EXPECT_EQ(r.written, 2);
+  EXPECT_EQ(Read("MAIN.MNU"), "main menu");
+  EXPECT_EQ(Read("HELP/HELP.ASC"), "help text");
+}
+
 TEST_F(UnpackTest, HostileMembersAreRefusedAndNothingLandsOutside) {
   // A link in the target that points outside, and members that try to
   // reach through it, above the target, or to absolute places.
