@@ -128,6 +128,7 @@ class TakeOverLoop {
       pollfd fds[2] = {{cmd.fd(), POLLIN, 0}, {screen_.fd(), POLLIN, 0}};
       long left = static_cast<long>(lastScreenMsg_ + static_cast<std::uint64_t>(timeouts_.screenMs)) -
                   static_cast<long>(MonotonicMs());
+      if (screen_.HasMessage()) left = 0;
       WaitForInputOr(fds, 2, left < 0 ? 0 : static_cast<int>(left));
 
       if (fds[0].revents) {
@@ -136,15 +137,14 @@ class TakeOverLoop {
         if (cmd.ReadAvailable() != Result::kOk) return End::kLost;
         while (cmd.TakeMessage()) {}
       }
-      bool screenFailed = false;
-      if (fds[1].revents) {
-        screenFailed = screen_.ReadAvailable() != Result::kOk;
-        while (auto m = screen_.TakeMessage()) {
-          lastScreenMsg_ = MonotonicMs();
-          if (!Take(*m)) return End::kBadData;
-          if (screenDrawn_ && hook_ && hook_()) return End::kReturn;
-          screenDrawn_ = false;
-        }
+      bool screenFailed = fds[1].revents && screen_.ReadAvailable() != Result::kOk;
+      // Messages may already wait in the session's buffer (they came with
+      // the call's answer), so look even when the socket was quiet.
+      while (auto m = screen_.TakeMessage()) {
+        lastScreenMsg_ = MonotonicMs();
+        if (!Take(*m)) return End::kBadData;
+        if (screenDrawn_ && hook_ && hook_()) return End::kReturn;
+        screenDrawn_ = false;
       }
       if (screenFailed || MonotonicMs() - lastScreenMsg_ >= static_cast<std::uint64_t>(timeouts_.screenMs)) {
         if (!CallScreenAgain()) return End::kLost;

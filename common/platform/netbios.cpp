@@ -146,6 +146,14 @@ std::optional<RequestNames> ParseSessionRequest(std::string_view payload) {
   return RequestNames{*called, *calling};
 }
 
+bool FrameParser::HasFrame() const {
+  if (bad_ || buf_.size() < kHeaderSize) return false;
+  std::size_t len = (static_cast<std::size_t>(static_cast<unsigned char>(buf_[1]) & 1) << 16) |
+                    (static_cast<std::size_t>(static_cast<unsigned char>(buf_[2])) << 8) |
+                    static_cast<unsigned char>(buf_[3]);
+  return (static_cast<unsigned char>(buf_[1]) & 0xFE) != 0 || len > max_ || buf_.size() >= kHeaderSize + len;
+}
+
 std::optional<Frame> FrameParser::Next() {
   if (bad_ || buf_.size() < kHeaderSize) return std::nullopt;
   auto flags = static_cast<unsigned char>(buf_[1]);

@@ -97,6 +97,8 @@ class FrameParser {
   void Feed(std::string_view bytes) { buf_.append(bytes); }
   std::optional<Frame> Next();
   bool Bad() const { return bad_; }
+  // Whether Next() has a frame to give (or a fault to find) without more input.
+  bool HasFrame() const;
   std::size_t Buffered() const { return buf_.size(); }
   void SetMaxPayload(std::size_t max) { max_ = max; }
 
@@ -141,6 +143,8 @@ class Session {
   Result ReadAvailable();
   // A whole message received so far, keep-alives skipped.
   std::optional<std::string> TakeMessage();
+  // Whether a whole frame is buffered already (no need to wait for one).
+  bool HasMessage() const { return parser_.HasFrame(); }
   // Waits up to timeoutMs for the other side to close the session: true
   // when it did (data arriving meanwhile is dropped).
   bool WaitForClose(int timeoutMs);
