@@ -19,7 +19,9 @@ constexpr Entry kEntries[4] = {
     {"Last 15 callers", "Show last 15 callers"},
     {"Exit", "Exit the Vantorix node manager"},
 };
-constexpr int kBarRow = 1, kHelpRow = 24;
+// Row 4 is blank under the node list's help rows and above the caller
+// lists, so the help text hides nothing (the statistics stay on 23/24).
+constexpr int kBarRow = 1, kHelpRow = 4;
 
 }  // namespace
 
