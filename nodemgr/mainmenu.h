@@ -1,6 +1,10 @@
 // The menu bar of the node manager: "Node manager", "Today callers",
-// "Last 15 callers", "Exit", also chosen by their first letters.
+// "Last 15 callers", "Exit", also chosen by their first letters. The bar
+// (rows 1-3) is drawn while the sysop chooses and gives the screen under it
+// back before the choice is carried out.
 #pragma once
+
+#include <memory>
 
 namespace vntx::nodemgr {
 
@@ -16,7 +20,8 @@ class MainMenu {
   MenuChoice Choose();
 
  private:
-  int current_ = 0;
+  struct Bar;
+  std::unique_ptr<Bar> bar_;
 };
 
 }  // namespace vntx::nodemgr

@@ -3,7 +3,8 @@
 
 namespace vntx::nodemgr {
 
-// A tone of `hz` for `ms`; the terminal bell where no sound output exists.
+// A tone of `hz` for `ms` on the sound output (VNTX_SOUND); the terminal
+// bell where none opens.
 void PlayTone(int hz, int ms);
 
 }  // namespace vntx::nodemgr

@@ -26,6 +26,7 @@ constexpr std::uint16_t kCtrlAlt = kbflag::kCtrl | kbflag::kAlt;
 class RemoteTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    setenv("VNTX_SOUND", "off", 1);  // the beep becomes the terminal's bell
     term_ = new HeadlessTerminal;
     InstallTerminal(std::unique_ptr<TerminalBackend>(term_));
     CloseAllWindows();
