@@ -207,22 +207,25 @@ class Node {
   void Service(std::unique_ptr<Conn>& c) {
     if (!c) return;
     char buf[4096];
+    bool ended = false;
     for (;;) {
       ssize_t n = recv(c->fd, buf, sizeof buf, 0);
       if (n > 0) {
         c->parser.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
         continue;
       }
-      if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        Close(c);
-        return;
-      }
+      ended = n == 0 || (errno != EAGAIN && errno != EINTR);
       break;
     }
+    // What came before the end is still the manager's.
     while (c) {
       auto f = c->parser.Next();
       if (!f) break;
       Handle(c, *f);
+    }
+    if (c && ended) {
+      Close(c);
+      return;
     }
     if (c && c->parser.Bad()) {
       Close(c);  // oversized or malformed framing
