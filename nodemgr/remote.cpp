@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/netbios.h"
 #include "platform/terminal.h"
+#include "nodescreen.h"
 #include "remotewire.h"
 
 namespace vntx::nodemgr {
@@ -164,7 +165,7 @@ class TakeOverLoop {
       InfoBox box(kWaitingForConnection);
       screen_.HangUp();
     }
-    expectState_ = true;
+    feed_.Restart();
     if (CallChannel(settings_, node_, 0, timeouts_.screenMs, &screen_) != Result::kOk) return false;
     lastScreenMsg_ = MonotonicMs();
     return true;
@@ -172,39 +173,15 @@ class TakeOverLoop {
 
   // A state message, then a screen message, and so on.
   bool Take(const std::string& m) {
-    if (expectState_) {
-      auto st = ParseNodeState(m);
-      if (!st) return false;
-      state_ = *st;
-      expectState_ = false;
-      return true;
+    if (!feed_.Take(m, TheScreen())) return false;
+    if (feed_.Drawn()) {
+      // The lock keys live on the node: take its bits, so that they are
+      // not sent back as a change of the local state.
+      nodeLocks_ = feed_.NodeLockBits();
+      lastShift_ = ShiftStateWord(ShiftFlags(), nodeLocks_);
+      screenDrawn_ = true;
     }
-    expectState_ = true;
-    if (!IsScreenOf(state_, m)) return false;
-    Draw(m);
     return true;
-  }
-
-  void Draw(const std::string& m) {
-    Screen& scr = TheScreen();
-    int rows = LocalRowsFor(state_.rows);
-    if (scr.Rows() != rows) scr.SetRows(rows);
-    std::vector<Cell> cells(m.size() / 2);
-    for (std::size_t i = 0; i < cells.size(); ++i)
-      cells[i] = {static_cast<std::uint8_t>(m[2 * i]), static_cast<std::uint8_t>(m[2 * i + 1])};
-    scr.WriteCells(1, 1, cells);
-    // A cursor off the node's screen is simply not shown.
-    if (state_.cursorCol < Screen::kCols && state_.cursorRow < state_.rows) {
-      scr.SetCursor(state_.cursorCol + 1, state_.cursorRow + 1);
-      scr.SetCursorShape(state_.cursorShape);
-    } else {
-      scr.SetCursorShape(cursor::kHidden);
-    }
-    // The lock keys live on the node: take its bits unless the sysop just
-    // changed the local state.
-    nodeLocks_ = state_.keyboardFlags & 0xF0;
-    lastShift_ = ShiftStateWord(ShiftFlags(), nodeLocks_);
-    screenDrawn_ = true;
   }
 
   void RestoreLocalScreen() {
@@ -218,8 +195,7 @@ class TakeOverLoop {
   int node_;
   const std::function<bool()>& hook_;
   Session screen_;
-  NodeState state_;
-  bool expectState_ = true;
+  NodeScreenFeed feed_;
   bool screenDrawn_ = false;
   std::uint16_t nodeLocks_ = 0;
   std::uint16_t lastShift_ = 0xFFFF;  // sent once at the start
