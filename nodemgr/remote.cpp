@@ -37,8 +37,11 @@ Result CallChannel(const RemoteSettings& s, int node, int channel, int timeoutMs
   auto it = s.nodes.find(node);
   if (it == s.nodes.end()) return Result::kNoAnswer;
   InfoBox box(kWaitingForConnection);
-  return out->Call(it->second.host, it->second.port, RemoteName(channel, node),
-                   channel == 0 ? kScreenLocalName : kCommandLocalName, timeoutMs);
+  Result r = out->Call(it->second.host, it->second.port, RemoteName(channel, node),
+                       channel == 0 ? kScreenLocalName : kCommandLocalName, timeoutMs);
+  // Nothing a node may send is larger than a 50-line screen.
+  out->SetMaxMessage(channel == 0 ? static_cast<std::size_t>(kMaxNodeRows * kBytesPerRow) : 16);
+  return r;
 }
 
 // The password check on a fresh command session; false when refused (the
@@ -147,6 +150,7 @@ class TakeOverLoop {
         if (screenDrawn_ && hook_ && hook_()) return End::kReturn;
         screenDrawn_ = false;
       }
+      if (screen_.Broken()) return End::kBadData;
       if (screenFailed || MonotonicMs() - lastScreenMsg_ >= static_cast<std::uint64_t>(timeouts_.screenMs)) {
         if (!CallScreenAgain()) return End::kLost;
       }

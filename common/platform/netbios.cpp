@@ -17,6 +17,7 @@ namespace vntx::netbios {
 namespace {
 
 constexpr std::size_t kHeaderSize = 4;
+constexpr int kReadRounds = 9;  // 144 KB: one message of the largest size and its header
 
 int Remaining(std::uint64_t deadline) {
   std::uint64_t now = MonotonicMs();
@@ -265,13 +266,15 @@ Result Session::Send(std::string_view message) {
 
 Result Session::ReadAvailable() {
   if (fd_ < 0) return Result::kNoSession;
+  if (parser_.Bad()) return Fail(Result::kAbnormalEnd);
   char buf[16384];
-  for (;;) {
+  // A peer that sends without pause must not keep us here or fill memory:
+  // take a few buffers at most, and stop once a whole frame is in.
+  for (int round = 0; round < kReadRounds; ++round) {
     ssize_t n = recv(fd_, buf, sizeof buf, 0);
     if (n > 0) {
       parser_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
-      if (parser_.Bad()) return Fail(Result::kAbnormalEnd);
-      if (static_cast<std::size_t>(n) < sizeof buf) return Result::kOk;
+      if (static_cast<std::size_t>(n) < sizeof buf || parser_.HasFrame()) return Result::kOk;
       continue;
     }
     if (n == 0) return Fail(Result::kClosed);
@@ -279,6 +282,7 @@ Result Session::ReadAvailable() {
     if (errno == EAGAIN || errno == EWOULDBLOCK) return Result::kOk;
     return Fail(Result::kAbnormalEnd);
   }
+  return Result::kOk;
 }
 
 std::optional<std::string> Session::TakeMessage() {

@@ -149,6 +149,9 @@ class Session {
   // when it did (data arriving meanwhile is dropped).
   bool WaitForClose(int timeoutMs);
   void SetMaxMessage(std::size_t max) { parser_.SetMaxPayload(max); }
+  // Whether the peer broke the framing (or sent more than the maximum):
+  // nothing more can be taken from this session.
+  bool Broken() const { return parser_.Bad(); }
   void HangUp();
 
  private:

@@ -319,6 +319,7 @@ TEST_F(RemoteTest, BadDataFromTheNodeEndsTheTakeOver) {
       {"60 rows", {State(59), std::string(60 * 160, 'x')}},
       {"screen one row short", {State(24), std::string(24 * 160, 'x')}},
       {"screen too long", {State(24), std::string(26 * 160, 'x')}},
+      {"message beyond any screen", {State(49), std::string(50 * 160 + 1, 'x')}},
   };
   for (const auto& c : cases) {
     FakeNode fake(c.msgs);

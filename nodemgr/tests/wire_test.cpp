@@ -85,6 +85,19 @@ TEST(FrameParser, SplitsAndGuards) {
   }
 }
 
+TEST(FrameParser, HasFrameTellsWithoutTaking) {
+  nb::FrameParser p(10);
+  p.Feed(nb::PacketHeader(0, 3) + "ab");
+  EXPECT_FALSE(p.HasFrame());
+  p.Feed("c");
+  EXPECT_TRUE(p.HasFrame());
+  ASSERT_TRUE(p.Next());
+  p.Feed(nb::PacketHeader(0, 11));  // beyond the limit: a fault to find at once
+  EXPECT_TRUE(p.HasFrame());
+  EXPECT_FALSE(p.Next());
+  EXPECT_TRUE(p.Bad());
+}
+
 TEST(FrameParser, ByteByByteGivesTheSameFrames) {
   std::string stream = nb::PacketHeader(0, 3) + "abc" + nb::PacketHeader(0x85, 0) + nb::PacketHeader(0, 1) + "z";
   nb::FrameParser p;
