@@ -116,5 +116,66 @@ TEST_F(TmuxTest, TodayCallersIn2026) {
   EXPECT_TRUE(t.WaitFor("exit=0")) << t.Screen();
 }
 
+TEST_F(TmuxTest, TaggedMessageAndDownCommands) {
+  SystemDir sys(25, "printf 'Line one\\n' > TEMPMSG");
+  sys.dir().Write("VNETMGR.CTL", "DownConfirm = ABCDEFGHIJKLMNOPQR\n");
+  TmuxSession t(Command(sys), 80, 25, sys.path());
+  ASSERT_TRUE(t.WaitFor("Node manager")) << t.Screen();
+  t.Keys("n");
+  ASSERT_TRUE(t.WaitFor("Up/Down")) << t.Screen();
+  t.Keys("Down Space Down Down Space");
+  ASSERT_TRUE(t.WaitFor("T4")) << t.Screen();
+  t.Keys("s");
+  std::string block = "/MESSAGE,System Operator,0/\r\nLine one\r\n/END/\r\n";
+  ASSERT_TRUE(testing::WaitUntil([&] { return sys.dir().Read("NODES/TOLINE4") == block; })) << t.Screen();
+  EXPECT_EQ(sys.dir().Read("NODES/TOLINE2"), block);
+  t.Keys("d");
+  ASSERT_TRUE(t.WaitFor("Press Y to force")) << t.Screen();
+  t.Keys("y");
+  ASSERT_TRUE(t.WaitFor("Enter the exit errorlevel")) << t.Screen();
+  t.Keys("BSpace 7 Enter");
+  ASSERT_TRUE(testing::WaitUntil([&] {
+    return sys.dir().Read("NODES/TOLINE4") == block + "/DOWN 7\r\nABCDEFGHIJKLMNOPQR\r\n";
+  })) << t.Screen();
+  // Untag both; the selected node alone, with the field left empty.
+  t.Keys("Space Up Up Space");
+  ASSERT_TRUE(t.WaitForGone("T2")) << t.Screen();
+  t.Keys("d");
+  ASSERT_TRUE(t.WaitFor("Press Y to force")) << t.Screen();
+  t.Keys("y");
+  ASSERT_TRUE(t.WaitFor("Enter the exit errorlevel")) << t.Screen();
+  t.Keys("BSpace Enter");
+  ASSERT_TRUE(testing::WaitUntil([&] {
+    return sys.dir().Read("NODES/TOLINE2") ==
+           block + "/DOWN 7\r\nABCDEFGHIJKLMNOPQR\r\n/DOWN 0\r\nABCDEFGHIJKLMNOPQR\r\n";
+  })) << sys.dir().Read("NODES/TOLINE2");
+  EXPECT_FALSE(vntx::testing::Exists(sys.dir() / "NODES/TOLINE3"));
+  ExitFromList(t);
+  EXPECT_TRUE(t.WaitFor("exit=0")) << t.Screen();
+}
+
+TEST_F(TmuxTest, RebootRefusedAndNobodyListening) {
+  NodeSim node(1, {"--reboot", "ignore"});
+  SystemDir sys(3);
+  sys.dir().Write("VNETMGR.CTL", "Node 1 = 127.0.0.1:" + std::to_string(node.port()) + "\n");
+  TmuxSession t(Command(sys), 80, 25, sys.path());
+  ASSERT_TRUE(t.WaitFor("Node manager")) << t.Screen();
+  t.Keys("n");
+  ASSERT_TRUE(t.WaitFor("B to boot remote PC")) << t.Screen();
+  t.Keys("b");
+  ASSERT_TRUE(t.WaitFor("Boot node # 1")) << t.Screen();
+  t.Keys("y");
+  ASSERT_TRUE(t.WaitFor(" Remote computer not booted!")) << t.Screen();
+  EXPECT_TRUE(node.LogHas("REBOOT"));
+  t.Keys("Space");
+  ASSERT_TRUE(t.WaitForGone("not booted")) << t.Screen();
+  t.Keys("Down r");  // node 2 has no entry
+  ASSERT_TRUE(t.WaitFor(" Remote computer not listening !")) << t.Screen();
+  t.Keys("Space");
+  ASSERT_TRUE(t.WaitForGone("not listening")) << t.Screen();
+  ExitFromList(t);
+  EXPECT_TRUE(t.WaitFor("exit=0")) << t.Screen();
+}
+
 }  // namespace
 }  // namespace vntx::nodemgr
