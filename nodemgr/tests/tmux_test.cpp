@@ -49,6 +49,24 @@ TEST_F(TmuxTest, NodeListEndAndExit) {
   EXPECT_TRUE(t.WaitFor("exit=0")) << t.Screen();
 }
 
+TEST_F(TmuxTest, NodeListRedrawsAfterFiveSecondsWithoutKeys) {
+  SystemDir sys(5);
+  TmuxSession t(Command(sys), 80, 25, sys.path());
+  ASSERT_TRUE(t.WaitFor("Node manager")) << t.Screen();
+  t.Keys("n");
+  ASSERT_TRUE(t.WaitFor(" 5   Waiting for call")) << t.Screen();
+  // Node 5 takes a caller; nobody touches a key.
+  NodeStatusRecord r;
+  r.SetNodeFlags(NodeStatusRecord::kUserOnline);
+  r.SetOnlineName("Dana Later");
+  std::string all = sys.dir().Read("NODES/VUSERON.BBS");
+  all.replace(4 * 76, 76, SystemDir::Raw(r));
+  sys.dir().Write("NODES/VUSERON.BBS", all);
+  EXPECT_TRUE(t.WaitFor(" 5   Dana Later", 8000)) << t.Screen();
+  ExitFromList(t);
+  EXPECT_TRUE(t.WaitFor("exit=0")) << t.Screen();
+}
+
 TEST_F(TmuxTest, SlashRLeavesRemoteOut) {
   SystemDir sys(5);
   sys.dir().Write("VNETMGR.CTL", "Node 1 = 127.0.0.1:1\n");
