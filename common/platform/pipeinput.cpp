@@ -22,12 +22,13 @@ void PipeInput::ReadSome(int timeoutMs) {
   }
   std::string bytes;
   for (ssize_t i = 0; i < n; ++i) {
-    // Text lines: LF (or CR LF) is the Enter key.
+    // Text lines: LF (or CR LF) is the Enter key; an empty line too.
     if (buf[i] == '\n') {
-      if (bytes.empty() || bytes.back() != '\r') bytes += '\r';
+      if (!lastCr_) bytes += '\r';
     } else {
       bytes += buf[i];
     }
+    lastCr_ = buf[i] == '\r';
   }
   decoder_.Feed(bytes);
 }
