@@ -41,14 +41,18 @@ class SignalsHeld {
   sigset_t old_;
 };
 
-// A run of zero LASTREAD records written a block at a time.
+// A run of zero LASTREAD records, handed to the kernel from one block of
+// zeros without copying.
 void WriteZeroRecords(StagedFile& f, std::int64_t count) {
-  static const std::vector<std::uint8_t> kBlock(64 * LastReadRecord::kSize, 0);
-  std::int64_t perBlock = 64;
-  for (std::int64_t done = 0; done < count; done += perBlock) {
-    std::int64_t n = std::min(perBlock, count - done);
-    f.Write(kBlock.data(), static_cast<std::size_t>(n) * LastReadRecord::kSize);
+  static const std::vector<std::uint8_t> kBlock(256 * LastReadRecord::kSize, 0);
+  std::uint64_t left = static_cast<std::uint64_t>(count) * LastReadRecord::kSize;
+  std::vector<StagedFile::Piece> pieces;
+  while (left > 0) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlock.size()));
+    pieces.push_back({kBlock.data(), n});
+    left -= n;
   }
+  f.WriteGather(pieces);
 }
 
 }  // namespace
@@ -74,7 +78,8 @@ void CommitPlan(const Plan& plan, const std::string& outDir, const CommitOptions
     UserBaseTxn txn(outDir);
     for (const auto& f : plan.files) {
       StagedFile& s = txn.Stage(MatchNameInDir(outDir, f.name));
-      s.Write(f.bytes.data(), f.bytes.size());
+      // The contents are complete in memory: no copy into a write buffer.
+      s.WriteGather({{f.bytes.data(), f.bytes.size()}});
       if (SignalsHeld::Pending()) return;  // nothing written: the signal ends the run
     }
     if (!LastReadFits(outDir, plan.users)) WriteZeroRecords(txn.Stage(MatchNameInDir(outDir, kLastReadFile)), plan.users);

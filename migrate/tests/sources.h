@@ -113,7 +113,7 @@ inline void WriteQuickBbs(const std::string& dir, int extraUsers = 0) {
 
 // Remote Access: extended records out of order and one beyond the end, a
 // time text that is none, a protocol command longer than its new field.
-inline void WriteRemoteAccess(const std::string& dir) {
+inline void WriteRemoteAccess(const std::string& dir, int extraUsers = 0) {
   Buf cfg(3186, 0);
   cfg[2] = 3;
   S(cfg, 571, "25:00");
@@ -167,6 +167,10 @@ inline void WriteRemoteAccess(const std::string& dir) {
   add({kCp437Name, 65000, 0xA1, "07-04-15", "09:00", 0, 0, 2, 0, 0x04});
   add({"Bea Two", 0, 0x00, "11-11-99", "10:00", 0, 0, 0, 0, 0x01});
   add({"Cid Far", 32001, 0x20, "01-02-03", "11:00", 0, 0, 300, 0, 0});
+  // More users, each with an extended record of his own, last user first.
+  for (int i = 0; i < extraUsers; ++i)
+    add({"User " + std::to_string(i), 20, 0, "06-01-26", "08:00", 0, 0, static_cast<std::uint16_t>(3 + extraUsers - 1 - i),
+         0, 0});
   Save(dir, "USERS.BBS", users);
 
   Buf xi;
@@ -183,6 +187,11 @@ inline void WriteRemoteAccess(const std::string& dir) {
   S(x2, 0, "Two alias");
   S(x2, 151, "05-17-08");
   std::copy(x2.begin(), x2.end(), Rec(xi, 253, 2));
+  for (int i = 0; i < extraUsers; ++i) {
+    std::uint8_t* x = Rec(xi, 253, 3 + static_cast<std::size_t>(i));
+    x[0] = 5;
+    std::copy_n("Alias", 5, x + 1);
+  }
   Save(dir, "USERSXI.BBS", xi);
 
   Buf proto(15 * 550, 0);
