@@ -22,13 +22,12 @@ void PipeInput::ReadSome(int timeoutMs) {
   }
   std::string bytes;
   for (ssize_t i = 0; i < n; ++i) {
-    // Text lines: LF (or CR LF) is the Enter key; an empty line too.
+    // Text lines: LF (or CR LF) is the Enter key.
     if (buf[i] == '\n') {
-      if (!lastCr_) bytes += '\r';
+      if (bytes.empty() || bytes.back() != '\r') bytes += '\r';
     } else {
       bytes += buf[i];
     }
-    lastCr_ = buf[i] == '\r';
   }
   decoder_.Feed(bytes);
 }

@@ -25,7 +25,6 @@ class PipeInput : public TerminalBackend {
   KeyDecoder decoder_;
   bool eof_ = false;
   bool escDue_ = false;
-  bool lastCr_ = false;  // the byte before was CR: a LF now ends no new line
 };
 
 }  // namespace vntx

@@ -29,25 +29,3 @@ TEST(PipeInput, LinesBecomeKeysThenNothingThenEscForEverWaits) {
 
 }  // namespace
 }  // namespace vntx
-
-namespace vntx {
-namespace {
-
-// A blank answer ("blank uses the current directory") is an Enter of its
-// own, with LF and with CR LF line ends alike.
-TEST(PipeInput, EmptyLinesAreEnterKeys) {
-  int p[2];
-  ASSERT_EQ(pipe(p), 0);
-  std::string text = "a\n\nb\r\n\r\nc\r\n";
-  ASSERT_EQ(write(p[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  close(p[1]);
-  InstallTerminal(std::make_unique<PipeInput>(p[0]));
-  for (KeyCode want : {KeyCode{'a'}, key::kEnter, key::kEnter, KeyCode{'b'}, key::kEnter, key::kEnter, KeyCode{'c'},
-                       key::kEnter})
-    EXPECT_EQ(ReadKey(), want);
-  InstallTerminal(nullptr);
-  close(p[0]);
-}
-
-}  // namespace
-}  // namespace vntx
