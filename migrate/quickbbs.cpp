@@ -1,6 +1,6 @@
 #include "migrate/quickbbs.h"
 
-#include "migrate/defaults.h"
+#include "records/newsystem.h"
 #include "migrate/layouts.h"
 #include "migrate/limits.h"
 #include "migrate/values.h"
@@ -80,6 +80,8 @@ void ConvertAreas(const SourceBytes& src, MainConfig& cfg, Plan& plan, Progress&
   plan.Add("ECHOORIG.CTL").assign(echo.begin(), echo.end());
 }
 
+// The fields QUICKCFG.DAT feeds; the constant ones are the new-system
+// defaults, applied before.
 void ConvertMain(SourceView q, const ImportDirs& dirs, MainConfig& cfg, ExtConfig& ext) {
   cfg.SetCommPort(q.W(3));
   cfg.SetU16(2, q.W(5));
@@ -114,7 +116,6 @@ void ConvertMain(SourceView q, const ImportDirs& dirs, MainConfig& cfg, ExtConfi
   SetText(cfg, 766, 35, q.Text(1443));
   cfg.SetU8(802, q.B(1527));
   cfg.SetU8(803, q.B(1528));
-  cfg.SetU8(804, 1);
   for (int k = 0; k < 9; ++k) cfg.SetU8(805 + k, q.B(1529 + k));
   cfg.SetU8(814, q.B(1547));
   for (int k = 0; k < 5; ++k) cfg.SetU16(815 + 2 * k, q.W(1549 + 2 * k));
@@ -125,11 +126,9 @@ void ConvertMain(SourceView q, const ImportDirs& dirs, MainConfig& cfg, ExtConfi
   cfg.SetU16(840, q.W(1563));
   SetText(cfg, 842, 70, q.Text(1023));
   SetText(cfg, 913, 70, q.Text(1094));
-  SetText(cfg, 986, 40, "CONNECT 4800");
   SetText(cfg, 1027, 40, q.Text(360));
   SetText(cfg, 1291, 40, q.Text(1479));
   cfg.SetHighSecurityLevel(q.W(1437));
-  cfg.SetU8(1340, 0);
 
   SetText(ext, 0, 66, dirs.inputAsEntered);
   SetText(ext, 67, 66, q.Text(kMsgBasePath));
@@ -137,19 +136,14 @@ void ConvertMain(SourceView q, const ImportDirs& dirs, MainConfig& cfg, ExtConfi
   SetText(ext, 214, 40, q.Text(401));
   SetText(ext, 255, 40, q.Text(442));
   ext.SetU8(836, q.B(1559));
-  ext.SetU16(838, 512);
-  ext.SetU8(1005, 2);
-  ext.SetU8(1006, 1);
   ext.SetU8(1741, q.B(1525));
   ext.SetAgeLineOff(q.B(1538) == 0 ? 1 : 0);
-  ext.SetNodeCount(1);
   SetText(ext, 1848, 79, q.Text(889));
   ext.SetU8(1932, q.B(1553));
   ext.SetU8(1936, q.B(1562));
   ext.SetU8(2019, q.B(1524));
   ext.SetU8(2024, static_cast<std::uint8_t>((q.B(1545) & 1) | (q.B(1542) & 1) << 1 | (q.B(1540) & 1) << 2 |
                                             (q.B(1541) & 1) << 3 | 1 << 4 | (q.B(1543) & 1) << 5 | 0xC0));
-  SetText(ext, 2250, 40, "Somewhere");
   ext.SetU8(2291, q.B(1548));
   ext.SetU16(2295, q.W(1429));
   ext.SetU16(2316, q.W(1437));
@@ -158,12 +152,8 @@ void ConvertMain(SourceView q, const ImportDirs& dirs, MainConfig& cfg, ExtConfi
     SetText(ext, 2326 + 6 * j, 5, SecondsToTime(q.D(1319)));
     SetText(ext, 2368 + 6 * j, 5, SecondsToTime(q.D(1323)));
   }
-  ext.SetU8(2410, 1);
   SetText(ext, 2547, 72, q.Text(755));
   ext.SetU16(2620, q.W(1437));
-  SetText(ext, 2715, 40, "CONNECT 7200");
-  SetText(ext, 2756, 40, "CONNECT 12000");
-  SetText(ext, 2797, 40, "CONNECT 14400");
   ext.SetU16(2932, q.B(1565));
   std::copy_n(q.data() + 1431, 4, &ext.raw[2939]);
   for (int k = 0; k < 10; ++k) {

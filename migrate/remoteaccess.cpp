@@ -1,6 +1,6 @@
 #include "migrate/remoteaccess.h"
 
-#include "migrate/defaults.h"
+#include "records/newsystem.h"
 #include "migrate/layouts.h"
 #include "migrate/limits.h"
 #include "migrate/values.h"
