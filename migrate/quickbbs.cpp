@@ -82,7 +82,7 @@ void ConvertAreas(const SourceBytes& src, MainConfig& cfg, Plan& plan, Progress&
 
 // The fields QUICKCFG.DAT feeds; the constant ones are the new-system
 // defaults, applied before.
-void ConvertMain(SourceView q, const ImportDirs& dirs, MainConfig& cfg, ExtConfig& ext) {
+void ConvertMain(SourceView q, const ImportDirs& dirs, MainConfig& cfg, ExtConfig& ext, Plan& plan) {
   cfg.SetCommPort(q.W(3));
   cfg.SetU16(2, q.W(5));
   cfg.SetU16(4, q.W(9));
@@ -131,6 +131,7 @@ void ConvertMain(SourceView q, const ImportDirs& dirs, MainConfig& cfg, ExtConfi
   cfg.SetHighSecurityLevel(q.W(1437));
 
   SetText(ext, 0, 66, dirs.inputAsEntered);
+  NoteCut(plan, "VCONFIG.BBS: the input directory", dirs.inputAsEntered, 66);
   SetText(ext, 67, 66, q.Text(kMsgBasePath));
   SetText(ext, 201, 12, "COM" + std::to_string(q.W(3)));
   SetText(ext, 214, 40, q.Text(401));
@@ -259,7 +260,7 @@ void ConvertQuickBbs(const ImportDirs& dirs, Plan& plan, Progress& progress) {
   progress.EndStep();
 
   progress.Step({"Writing ... 'CONFIG.BBS', 'VCONFIG.BBS' ..."});
-  ConvertMain(SourceView(q.bytes.data()), dirs, cfg, ext);
+  ConvertMain(SourceView(q.bytes.data()), dirs, cfg, ext, plan);
   Append(plan.Add(kConfigFile), cfg);
   Append(plan.Add(kExtConfigFile), ext);
   progress.EndStep();
