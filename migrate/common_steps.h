@@ -51,9 +51,9 @@ UserExtRecord FreshExtRecord(const UserRecord& user, int i);
 // Appends the users' records and their name index entries to the plan's
 // USERS.BBS, VUSERS.BBS and NAMEIDX.BBS buffers.
 struct UserFilesOut {
-  std::vector<std::uint8_t>* users;
-  std::vector<std::uint8_t>* exts;
-  std::vector<std::uint8_t>* index;
+  ByteBuffer* users;
+  ByteBuffer* exts;
+  ByteBuffer* index;
   void Add(const UserRecord& u, const UserExtRecord& x) {
     Append(*users, u);
     Append(*exts, x);

@@ -34,8 +34,8 @@ bool ReadNumbers(std::string_view line, std::array<std::uint32_t, kNumbers>& n) 
 
 }  // namespace
 
-std::vector<std::uint8_t> ConvertLimits(std::string_view text, Plan& plan) {
-  std::vector<std::uint8_t> out;
+ByteBuffer ConvertLimits(std::string_view text, Plan& plan) {
+  ByteBuffer out;
   int lineNo = 0;
   for (std::string_view line : SplitTextLines(TextBeforeEof(text))) {
     ++lineNo;

@@ -11,7 +11,7 @@ namespace vntx::migrate {
 // Converts the text of LIMITS.CTL into the contents of LIMITS.BBS: one
 // record per line that names a level, in the order of the lines. Lines
 // with a number above 65535 are skipped with a note.
-std::vector<std::uint8_t> ConvertLimits(std::string_view text, Plan& plan);
+ByteBuffer ConvertLimits(std::string_view text, Plan& plan);
 
 }  // namespace vntx::migrate
 

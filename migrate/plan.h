@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "migrate/bigbuffer.h"
 #include "platform/doserror.h"
 
 namespace vntx::migrate {
@@ -14,7 +15,7 @@ namespace vntx::migrate {
 // One output file of the output directory and its complete contents.
 struct OutputFile {
   std::string name;  // "CONFIG.BBS"
-  std::vector<std::uint8_t> bytes;
+  ByteBuffer bytes;
 };
 
 struct Plan {
@@ -25,7 +26,7 @@ struct Plan {
   // Records in the new USERS.BBS (LASTREAD.BBS must match it).
   std::int64_t users = 0;
 
-  std::vector<std::uint8_t>& Add(std::string name) {
+  ByteBuffer& Add(std::string name) {
     files.push_back({std::move(name), {}});
     return files.back().bytes;
   }
@@ -62,7 +63,7 @@ struct Refusal {
 
 // Appends a record's bytes.
 template <class Rec>
-void Append(std::vector<std::uint8_t>& out, const Rec& r) {
+void Append(ByteBuffer& out, const Rec& r) {
   out.insert(out.end(), r.raw.begin(), r.raw.end());
 }
 

@@ -221,7 +221,7 @@ void ConvertUsers(const ImportDirs& dirs, Plan& plan, Progress& progress) {
   CheckUserCount(count, usersPath);
   SourceBytes xi = ReadSource(PathIn(dirs.users, kExtSource), kMaxPointed * kUserExtSize, 0);
   std::uint64_t xiCount = xi.fileSize / kUserExtSize;
-  static const std::vector<std::uint8_t> kNone(kUserExtSize + 256, 0);
+  static const ByteBuffer kNone(kUserExtSize + 256, 0);
 
   UserFilesOut out = AddUserFiles(plan, count);
   for (std::size_t i = 0; i < count; ++i) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "migrate/bigbuffer.h"
 #include "records/bytes.h"
 
 namespace vntx::migrate {
@@ -18,7 +19,7 @@ namespace vntx::migrate {
 // read any field of its last record. Throws DosError (file not found, read
 // error) naming the file.
 struct SourceBytes {
-  std::vector<std::uint8_t> bytes;
+  ByteBuffer bytes;
   std::uint64_t fileSize = 0;  // as the file is, not as far as it was read
 };
 SourceBytes ReadSource(const std::string& path, std::size_t maxLen, std::size_t padTo);
