@@ -257,12 +257,13 @@ void Run::ConvertMaximusFile() {
     }
     con_.ErrorLine(DosError(err ? err : dos::kAccessDenied, path));
   }
-  std::vector<std::string> existing = FilesToReplace(outDir_, {kUsersFile, kExtUsersFile});
+  // The name index and LASTREAD.BBS are rewritten with the users.
+  std::vector<std::string> existing =
+      FilesToReplace(outDir_, {kUsersFile, kExtUsersFile, kNameIndexFile, kLastReadFile});
   if (!existing.empty()) {
     con_.Write(colour::kWarn, "\r\n\n Users.Bbs and/or Vusers.Bbs already exist! Running this program will truncate\r\n");
     con_.Write(colour::kWarn, "both files and create new ones.\r\n");
-    for (const auto& f : FilesToReplace(outDir_, {kUsersFile, kExtUsersFile, kNameIndexFile, kLastReadFile}))
-      con_.Write(colour::kHigh, Console::Shown(f) + "\r\n");
+    for (const auto& f : existing) con_.Write(colour::kHigh, Console::Shown(f) + "\r\n");
     if (!con_.YesNo("Continue")) throw Declined{};
   }
   CommitOptions options;
