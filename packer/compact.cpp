@@ -451,12 +451,10 @@ void Compactor::WriteIndex(UserBaseTxn& txn) {
   out_ << "Rebuilding name index file\n";
   StagedFile& out = txn.Stage(kNameIndexFile, kUsersFile);
   for (const auto& k : kept_) {
-    NameIndexEntry e;
-    e.SetNameKey(IndexKey(k.rec.Name()));
     std::int16_t p = k.rec.ExtPointer();
     bool alias = p >= 0 && extHasAlias_[static_cast<std::size_t>(p)];
-    e.SetAliasKey(alias ? extAliasKey_[static_cast<std::size_t>(p)] : e.NameKey());
-    out.WriteRecord(e);
+    out.WriteRecord(PackedIndexEntry(k.rec.Name(), alias ? std::optional<std::uint32_t>(extAliasKey_[static_cast<std::size_t>(p)])
+                                                         : std::nullopt));
   }
 }
 

@@ -95,6 +95,12 @@ void WriteWholeFile(const std::string& path, const void* data, std::size_t len);
 // file keeps the old one's permissions; after a failure the old file is
 // untouched and the temporary one gone.
 void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t len);
+// Writes a complete new file only when nothing of that name exists: the
+// bytes go to a work name first and are linked into place, so that the name
+// shows either nothing or the whole file, and a file that appeared in the
+// meantime is never replaced. False when the name was taken; throws DosError
+// on other failures.
+bool CreateFileIfMissing(const std::string& path, const void* data, std::size_t len);
 // Syncs the directory entry changes of the directory holding path.
 void SyncDirectoryOf(const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "headless.h"
 
+#include <poll.h>
+
 namespace vntx {
 
 void HeadlessTerminal::PushKey(KeyCode k, std::uint16_t flags) {
@@ -64,6 +66,16 @@ void HeadlessTerminal::Wait(int) {
   if (!queue_.empty()) return;
   if (onEmpty_ && onEmpty_() && !queue_.empty()) return;
   throw HeadlessInputExhausted();
+}
+
+}  // namespace vntx
+
+namespace vntx {
+
+void HeadlessTerminal::WaitAlso(int timeoutMs, pollfd* fds, int count) {
+  for (int i = 0; i < count; ++i) fds[i].revents = 0;
+  bool scripted = idlePending_ || !queue_.empty() || (onEmpty_ && onEmpty_() && !queue_.empty());
+  if (count > 0) poll(fds, static_cast<nfds_t>(count), scripted ? 0 : timeoutMs);
 }
 
 }  // namespace vntx

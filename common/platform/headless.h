@@ -43,6 +43,10 @@ class HeadlessTerminal : public TerminalBackend {
 
   void Present(const Screen&) override { ++presents_; }
   void Wait(int timeoutMs) override;
+  // With scripted input left, returns at once; otherwise asks OnEmpty and
+  // then sleeps on the descriptors only (no HeadlessInputExhausted here:
+  // the descriptors are what the program waits for).
+  void WaitAlso(int timeoutMs, pollfd* fds, int count) override;
   std::optional<InputEvent> NextEvent() override;
   std::uint16_t ShiftFlags() override { return flags_; }
   void Beep() override { ++beeps_; }

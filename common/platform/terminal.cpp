@@ -153,6 +153,34 @@ void RemoveIdleHook(int id) {
 IdleHooksPaused::IdleHooksPaused() { ++S().paused; }
 IdleHooksPaused::~IdleHooksPaused() { --S().paused; }
 
+void TerminalBackend::WaitAlso(int timeoutMs, pollfd* fds, int count) {
+  for (int i = 0; i < count; ++i) fds[i].revents = 0;
+  if (count > 0) poll(fds, static_cast<nfds_t>(count), timeoutMs);
+}
+
+void WaitForInputOr(pollfd* fds, int count, int timeoutMs) {
+  for (int i = 0; i < count; ++i) fds[i].revents = 0;
+  if (!S().backend) {
+    if (count > 0) poll(fds, static_cast<nfds_t>(count), timeoutMs);
+    return;
+  }
+  if (S().peeked) {  // a key is already there: only look at the others
+    if (count > 0) poll(fds, static_cast<nfds_t>(count), 0);
+    return;
+  }
+  S().backend->Present(S().screen);
+  int wait = NextHookDueMs();
+  if (timeoutMs >= 0 && (wait < 0 || wait > timeoutMs)) wait = timeoutMs;
+  S().backend->WaitAlso(wait, fds, count);
+}
+
+SignalKeysAsInput::SignalKeysAsInput() {
+  if (S().backend) S().backend->SetSignalKeys(false);
+}
+SignalKeysAsInput::~SignalKeysAsInput() {
+  if (S().backend) S().backend->SetSignalKeys(true);
+}
+
 void WithTerminalSuspended(const std::function<void()>& body) {
   auto* b = S().backend.get();
   if (b) b->Suspend();

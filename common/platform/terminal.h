@@ -26,6 +26,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include <poll.h>
+
 #include "platform/inputevent.h"
 #include "platform/keycodes.h"
 #include "platform/screen.h"
@@ -39,6 +41,9 @@ class TerminalBackend {
   virtual void Present(const Screen& screen) = 0;
   // Sleeps until input may be there, or timeoutMs passed (-1: no limit).
   virtual void Wait(int timeoutMs) = 0;
+  // Wait, but also end it when one of `fds` is ready (their revents are
+  // filled in). Without a terminal of its own a backend only polls them.
+  virtual void WaitAlso(int timeoutMs, pollfd* fds, int count);
   // The next event, without waiting.
   virtual std::optional<InputEvent> NextEvent() = 0;
   // Modifier keys held now (BIOS flags). Where the terminal cannot tell,
@@ -50,6 +55,9 @@ class TerminalBackend {
   virtual void Resume() {}
   // Switches mouse click reporting on or off.
   virtual void EnableMouse(bool) {}
+  // Off: Ctrl-C, Ctrl-Z and Ctrl-\ arrive as keys instead of acting as
+  // signals (a remote keyboard that must reach another PC whole).
+  virtual void SetSignalKeys(bool) {}
 };
 
 struct NoTerminal : std::runtime_error {
@@ -82,6 +90,20 @@ class IdleHooksPaused {
   ~IdleHooksPaused();
   IdleHooksPaused(const IdleHooksPaused&) = delete;
   IdleHooksPaused& operator=(const IdleHooksPaused&) = delete;
+};
+
+// Shows the screen and sleeps until a key may be there, an idle hook is
+// due, timeoutMs passed (-1: no limit), or one of `fds` is ready (revents
+// filled in). Idle hooks are not run here: a loop that waits this way takes
+// its keys with ReadEvent(0), which runs them.
+void WaitForInputOr(pollfd* fds, int count, int timeoutMs);
+// While held, Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals.
+class SignalKeysAsInput {
+ public:
+  SignalKeysAsInput();
+  ~SignalKeysAsInput();
+  SignalKeysAsInput(const SignalKeysAsInput&) = delete;
+  SignalKeysAsInput& operator=(const SignalKeysAsInput&) = delete;
 };
 
 // Runs a child program with the terminal handed over: the screen is saved

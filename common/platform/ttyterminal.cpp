@@ -307,6 +307,7 @@ void TtyTerminal::Enter() {
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   raw.c_lflag |= ISIG;  // Ctrl-C ends, Ctrl-Z suspends, as a sysop expects
+  if (!signalKeys_) raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
@@ -424,7 +425,9 @@ void TtyTerminal::ReadAvailable(int waitedMs) {
     decoder_.Timeout();
 }
 
-void TtyTerminal::Wait(int timeoutMs) {
+void TtyTerminal::Wait(int timeoutMs) { WaitAlso(timeoutMs, nullptr, 0); }
+
+void TtyTerminal::WaitAlso(int timeoutMs, pollfd* fds, int count) {
   HandleWakeups();
   int t = timeoutMs;
   auto limit = [&](int ms) {
@@ -439,13 +442,25 @@ void TtyTerminal::Wait(int timeoutMs) {
   std::uint64_t now = MonotonicMs();
   if (fallbackShown_) limit(static_cast<int>(static_cast<long>(lastKeyAt_ + 1000) - static_cast<long>(now)));
   if (shiftIoctl_ && lastShiftQuery_ != 0) limit(100);  // no event for Shift alone
-  struct pollfd p[2] = {{fd_, POLLIN, 0}, {g.wakeRead, POLLIN, 0}};
+  constexpr int kMaxExtra = 8;
+  if (count > kMaxExtra) count = kMaxExtra;
+  struct pollfd p[2 + kMaxExtra] = {{fd_, POLLIN, 0}, {g.wakeRead, POLLIN, 0}};
+  for (int i = 0; i < count; ++i) p[2 + i] = {fds[i].fd, fds[i].events, 0};
   std::uint64_t start = MonotonicMs();
-  int r = poll(p, g.wakeRead >= 0 ? 2 : 1, t);
+  int r = poll(p, static_cast<nfds_t>(2 + count), t);
   int waited = static_cast<int>(MonotonicMs() - start);
+  for (int i = 0; i < count; ++i) fds[i].revents = r > 0 ? p[2 + i].revents : 0;
   if (r < 0 && errno != EINTR) return;
   HandleWakeups();
   ReadAvailable(waited);
+}
+
+void TtyTerminal::SetSignalKeys(bool on) {
+  if (on == signalKeys_) return;
+  signalKeys_ = on;
+  if (on) g.raw.c_lflag |= ISIG;
+  else g.raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  if (g.active) tcsetattr(fd_, TCSANOW, &g.raw);
 }
 
 std::optional<InputEvent> TtyTerminal::NextEvent() {
@@ -487,7 +502,7 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
       case DecodedEvent::Type::kInput:
         break;
     }
-    if (d->input.kind == InputEvent::Kind::kKey && kittyActive_ &&
+    if (d->input.kind == InputEvent::Kind::kKey && kittyActive_ && signalKeys_ &&
         (d->input.flags & kbflag::kCtrl) && !(d->input.flags & kbflag::kAlt)) {
       // The kitty protocol sends Ctrl-C, Ctrl-Z and Ctrl-\ as keys; they
       // keep their usual meaning.

@@ -51,6 +51,8 @@ class TtyTerminal : public TerminalBackend {
 
   void Present(const Screen& screen) override;
   void Wait(int timeoutMs) override;
+  void WaitAlso(int timeoutMs, pollfd* fds, int count) override;
+  void SetSignalKeys(bool on) override;
   std::optional<InputEvent> NextEvent() override;
   std::uint16_t ShiftFlags() override;
   void Beep() override;
@@ -92,6 +94,7 @@ class TtyTerminal : public TerminalBackend {
   bool queryPending_ = false;
   bool mouseOn_ = false;
   bool entered_ = false;
+  bool signalKeys_ = true;
   std::uint64_t escSince_ = 0;
   std::uint16_t lastKeyFlags_ = 0;
   std::uint64_t lastKeyAt_ = 0;

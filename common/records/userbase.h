@@ -6,7 +6,9 @@
 // and the same Name byte for byte.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -124,6 +126,22 @@ struct NameIndexEntry : RecordBytes<9> {
   VNTX_FIELD_U32(NameKey, 0)
   VNTX_FIELD_U32(AliasKey, 4)
 };
+
+// The index entry the packer writes for a user: the name key, and as alias
+// key the key of the alias in his extended record, or the name key again
+// when he has no extended record or its alias is empty. Both keys use the
+// index upper-casing. `aliasKey` is IndexKey(alias) worked out beforehand,
+// nullopt for no alias.
+inline NameIndexEntry PackedIndexEntry(std::string_view name, std::optional<std::uint32_t> aliasKey) {
+  NameIndexEntry e;
+  e.SetNameKey(IndexKey(name));
+  e.SetAliasKey(aliasKey ? *aliasKey : e.NameKey());
+  return e;
+}
+// The same from the alias text (empty: none).
+inline NameIndexEntry PackedIndexEntry(std::string_view name, std::string_view alias) {
+  return PackedIndexEntry(name, alias.empty() ? std::nullopt : std::optional<std::uint32_t>(IndexKey(alias)));
+}
 
 // LASTREAD.BBS, 400 bytes per user; only the BBS looks inside.
 struct LastReadRecord : RecordBytes<400> {};

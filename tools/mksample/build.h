@@ -38,13 +38,8 @@ inline std::vector<NameIndexEntry> BuildIndex(const std::vector<UserRecord>& use
                                               const std::vector<UserExtRecord>& exts) {
   std::vector<NameIndexEntry> idx;
   for (const auto& u : users) {
-    NameIndexEntry e;
-    e.SetNameKey(IndexKey(u.Name()));
-    std::uint32_t alias = e.NameKey();
     int p = u.ExtPointer();
-    if (p >= 0 && p < static_cast<int>(exts.size()) && !exts[p].Alias().empty()) alias = IndexKey(exts[p].Alias());
-    e.SetAliasKey(alias);
-    idx.push_back(e);
+    idx.push_back(PackedIndexEntry(u.Name(), p >= 0 && p < static_cast<int>(exts.size()) ? exts[p].Alias() : ""));
   }
   return idx;
 }

@@ -37,3 +37,24 @@ TEST(IndexUpper, Table) {
 
 }  // namespace
 }  // namespace vntx
+
+#include "records/userbase.h"
+
+namespace vntx {
+namespace {
+
+// The packer's index entry: the alias key falls back to the name key when
+// there is no alias, never to the key of an empty text.
+TEST(PackedIndexEntry, AliasKeyFallsBackToTheName) {
+  NameIndexEntry none = PackedIndexEntry("Ari Malli", std::string_view());
+  EXPECT_EQ(none.NameKey(), IndexKey("ARI MALLI"));
+  EXPECT_EQ(none.AliasKey(), none.NameKey());
+  EXPECT_EQ(none.raw[8], 0);
+  NameIndexEntry alias = PackedIndexEntry("Ari Malli", std::string_view("\x82lan"));
+  EXPECT_EQ(alias.AliasKey(), IndexKey("\x90LAN"));
+  EXPECT_EQ(PackedIndexEntry("Ari Malli", std::optional<std::uint32_t>(7)).AliasKey(), 7u);
+  EXPECT_EQ(PackedIndexEntry("Ari Malli", std::optional<std::uint32_t>()).AliasKey(), none.NameKey());
+}
+
+}  // namespace
+}  // namespace vntx

@@ -1,0 +1,343 @@
+#include "migrate/remoteaccess.h"
+
+#include "records/newsystem.h"
+#include "migrate/layouts.h"
+#include "migrate/limits.h"
+#include "migrate/values.h"
+#include "records/config.h"
+#include "records/echoorig.h"
+#include "records/sysfiles.h"
+
+namespace vntx::migrate {
+
+namespace {
+
+using namespace ra;
+
+constexpr const char* kConfigSource = "CONFIG.RA";
+constexpr const char* kEventSource = "EVENTS.RA";
+constexpr const char* kAreaSource = "MESSAGES.RA";
+constexpr const char* kFileSource = "FILES.RA";
+constexpr const char* kExtSource = "USERSXI.BBS";
+constexpr const char* kProtocolSource = "PROTOCOL.RA";
+// Extended-record numbers are words: nothing past this is reachable.
+constexpr std::size_t kMaxPointed = 65536;
+
+std::string Quoted(const std::string& dir, const char* name) { return "'" + PathIn(dir, name) + "'"; }
+
+// A time text of CONFIG.RA, which the sysop typed into the other package:
+// a text that is no time of day would stop the BBS's event handling.
+std::string CheckedTime(SourceView c, std::size_t at, Plan& plan) {
+  std::string t = c.Text(at, 5);
+  if (IsTimeText(t)) return t;
+  plan.Note("CONFIG.RA: the time text \"" + c.Text(at) + "\" at byte " + std::to_string(at) +
+            " is no time of day; written as 00:00.");
+  return "00:00";
+}
+
+void ConvertAreas(const SourceBytes& src, SourceView c, MainConfig& cfg, Plan& plan, Progress& progress) {
+  auto& boards = plan.Add("BOARDS.BBS");
+  std::vector<EchoOrigin> origins;
+  for (int i = 0; i < kMsgAreaCount; ++i) {
+    progress.Tick(i);
+    SourceView a = RecordAt(src, kMsgAreaSize, i);
+    std::string name = a.Text(kAreaName, 40);
+    NoteCut(plan, "Message area " + std::to_string(i + 1) + ": the name", name, 30);
+    std::uint8_t attr = a.B(kAreaAttr);
+    std::uint8_t kind = a.B(kAreaKind) == 2 ? 3 : a.B(kAreaKind);
+    std::uint8_t optionB = (attr & 0x28) == 0x28 ? 1 : (attr & 0x08) ? 3 : 0;
+    MsgAreaEntry e;
+    BoardRecord b;
+    e.SetAreaName(name);
+    b.SetAreaName(name);
+    b.SetQwkName(name);
+    e.SetKind(kind);
+    b.SetKind(kind);
+    e.SetMsgKind(a.B(kAreaMsgKind));
+    b.SetMsgKind(a.B(kAreaMsgKind));
+    e.SetOptionA((attr >> 1) & 1);
+    e.SetOptionB(optionB);
+    b.SetOptionB(optionB);
+    AccessGroup r = AccessFrom(a, kAreaRead, kAreaRead + 2, true);
+    AccessGroup w = AccessFrom(a, kAreaWrite, kAreaWrite + 2, true);
+    AccessGroup s = AccessFrom(a, kAreaSysop, kAreaSysop + 2, true);
+    e.SetReadAccess(r);
+    e.SetWriteAccess(w);
+    e.SetSysopAccess(s);
+    b.SetReadAccess(r);
+    b.SetWriteAccess(w);
+    b.SetSysopAccess(s);
+    b.SetKindLetter('L');
+    int areaBit = (c.B(kAreaOptionBits + i / 8) >> (i % 8)) & 1;
+    b.SetBoardFlags(static_cast<std::uint8_t>(((attr >> 1) & 1) | areaBit << 1 | ((attr >> 6) & 1) << 2 | 0x18));
+    b.SetAddressIndex(a.B(kAreaAddress));
+    cfg.SetMsgArea(i + 1, e);
+    cfg.SetAreaAddressIndex(i + 1, a.B(kAreaAddress));
+    origins.push_back({i + 1, a.Text(kAreaOrigin)});
+    Append(boards, b);
+  }
+  std::string echo = EchoOriginText(origins);
+  plan.Add("ECHOORIG.CTL").assign(echo.begin(), echo.end());
+}
+
+void ConvertMainConfig(SourceView c, MainConfig& cfg, Plan& plan) {
+  cfg.SetCommPort(c.B(2));
+  cfg.SetU16(2, c.W(3));
+  cfg.SetU16(4, c.B(7));
+  cfg.SetU16(6, 45);
+  SetText(cfg, 8, 70, c.Text(8));
+  SetText(cfg, 79, 70, c.Text(79));
+  for (int k = 0; k < 5; ++k) SetText(cfg, 150 + 41 * k, 40, c.Text(150 + 41 * k));
+  SetText(cfg, 355, 66, c.Text(751));
+  SetText(cfg, 422, 66, c.Text(812));
+  for (int k = 0; k < 3; ++k) cfg.SetU16(556 + 2 * k, c.W(565 + 2 * k));
+  for (int k = 0; k < 5; ++k) SetText(cfg, 562 + 6 * k, 5, CheckedTime(c, 571 + 6 * k, plan));
+  SetText(cfg, 592, 5, CheckedTime(c, 637, plan));
+  cfg.SetU16(598, c.W(1178));
+  cfg.SetU16(600, c.W(1180));
+  cfg.SetU16(602, c.W(1182));
+  cfg.SetU16(1078, c.W(1184));
+  for (int k = 0; k < 5; ++k) {
+    cfg.SetU16(1068 + 2 * k, c.W(1186 + 8 * k));
+    cfg.SetU16(604 + 2 * k, c.W(1188 + 8 * k));
+    cfg.SetU16(614 + 2 * k, c.W(1190 + 8 * k));
+    cfg.SetU16(1080 + 2 * k, c.W(1192 + 8 * k));
+  }
+  cfg.SetNewUserSecurity(LevelCap(c.W(1289)));
+  cfg.SetU16(628, c.W(1291));
+  std::copy_n(c.data() + 1293, 4, &cfg.raw[630]);
+  SetText(cfg, 634, 70, c.Text(1117));
+  SetText(cfg, 705, 60, c.Text(1297));
+  SetText(cfg, 766, 35, c.Text(1374));
+  cfg.SetU8(803, c.B(1471));
+  cfg.SetU8(804, c.B(1500) != 0);
+  cfg.SetU8(805, c.B(1495) == 0);
+  cfg.SetU8(806, c.B(1473));
+  cfg.SetU8(807, c.B(1475));
+  cfg.SetU8(808, c.B(1476));
+  cfg.SetU8(809, 1);
+  cfg.SetU8(810, c.B(1491));
+  cfg.SetU8(811, 1);
+  cfg.SetU8(812, c.B(1493));
+  cfg.SetU8(813, c.B(1494));
+  cfg.SetU8(814, c.B(1499) == 0);
+  cfg.SetU16(815, c.W(1479));
+  cfg.SetU16(817, c.W(1481));
+  cfg.SetU16(819, c.B(1522));
+  cfg.SetU16(821, c.B(1523));
+  cfg.SetU16(823, c.W(1483));
+  cfg.SetU16(825, c.W(1485));
+  cfg.SetU16(827, c.W(1487));
+  SetText(cfg, 836, 3, c.Text(1358));
+  cfg.SetU16(840, static_cast<std::uint16_t>(c.W(1477) / 60));
+  SetText(cfg, 842, 70, "Loading .....");
+  SetText(cfg, 913, 70, "Selection [Enter=Quit]? ");
+  SetText(cfg, 986, 40, c.Text(355));
+  SetText(cfg, 1027, 40, c.Text(396));
+  SetText(cfg, 1291, 40, c.Text(1258));
+  cfg.SetHighSecurityLevel(32000);
+}
+
+void ConvertExtConfig(SourceView c, ExtConfig& ext, Plan& plan) {
+  SetText(ext, 0, 66, c.Text(1056));
+  SetText(ext, 67, 66, c.Text(kMsgBasePath));
+  SetText(ext, 201, 12, "COM" + std::to_string(c.B(2)));
+  SetText(ext, 214, 40, c.Text(437));
+  SetText(ext, 255, 40, c.Text(478));
+  ext.SetU8(787, c.B(2502));
+  ext.SetU8(836, 11);
+  ext.SetU16(838, c.W(1540));
+  ext.SetU8(1004, c.B(2332));
+  ext.SetU8(1005, c.B(2927) ? 2 : 0);
+  ext.SetU8(1006, c.B(1490));
+  for (int k = 0; k < 10; ++k) SetText(ext, 1129 + 61 * k, 60, c.Text(1552 + 61 * k));
+  ext.SetU8(1740, c.B(1549));
+  ext.SetU8(1741, c.B(3026));
+  ext.SetAgeLineOff(c.B(2333) == 0);
+  ext.SetU8(1791, c.B(1495) == 0);
+  ext.SetNodeCount(c.B(1538) ? 2 : 1);
+  SetText(ext, 1848, 79, c.Text(3027));
+  ext.SetU8(1932, c.B(2586));
+  ext.SetU8(1936, static_cast<std::uint8_t>(c.B(1524) + 16 * c.B(1525)));
+  ext.SetU8(2019, c.B(1496));
+  ext.SetU8(2020, c.B(2163));
+  ext.SetU8(2024, static_cast<std::uint8_t>((c.B(2286) != 0) | (c.B(2284) != 0) << 1 | (c.B(2281) != 0) << 2 |
+                                            (c.B(2282) != 0) << 3 | (c.B(2283) != 0) << 4 | (c.B(2285) != 0) << 5 |
+                                            0xC0));
+  ext.SetU16(2036, c.B(2947));
+  ext.SetU8(2045, c.B(2502));
+  SetText(ext, 2250, 40, c.Text(2503));
+  ext.SetU8(2292, c.B(2330));
+  ext.SetU8(2293, c.B(2331));
+  ext.SetU16(2316, LevelCap(c.W(2334)));
+  static constexpr std::size_t kThreeState[7] = {1499, 1492, 2218, 2883, 2691, 1501, 1500};
+  for (int k = 0; k < 7; ++k) ext.SetU8(2319 + k, ThreeState(c.B(kThreeState[k])));
+  for (int j = 0; j < 7; ++j) {
+    SetText(ext, 2326 + 6 * j, 5, CheckedTime(c, 595 + 6 * j, plan));
+    SetText(ext, 2368 + 6 * j, 5, CheckedTime(c, 637 + 6 * j, plan));
+  }
+  ext.SetU8(2410, ThreeState(c.B(2692)) != 0);
+  ext.SetU8(2411, c.B(2946));
+  SetText(ext, 2547, 72, c.Text(934));
+  ext.SetU16(2620, LevelCap(c.W(1504)));
+  ext.SetU8(2623, c.B(1497) == 0);
+  SetText(ext, 2629, 66, c.Text(873));
+  SetText(ext, 2699, 15, c.Text(2930));
+  for (int k = 0; k < 3; ++k) SetText(ext, 2715 + 41 * k, 40, c.Text(2696 + 41 * k));
+  SetText(ext, 2841, 80, c.Text(2219));
+  ext.SetU16(2932, c.B(2280));
+  ext.SetU8(2937, ThreeState(c.B(1542)));
+  ext.SetU8(2943, c.B(1472) == 0);
+  for (int k = 0; k < 9; ++k) {
+    ext.SetU16(2958 + 2 * k, c.W(1186 + 8 * k));
+    ext.SetU16(2988 + 2 * k, c.W(1188 + 8 * k));
+    ext.SetU16(3018 + 2 * k, c.W(1190 + 8 * k));
+    ext.SetU16(3048 + 2 * k, c.W(1192 + 8 * k));
+  }
+}
+
+void ConvertFileAreas(const SourceBytes& src, Plan& plan, Progress& progress) {
+  auto& out = plan.Add("FLSEARCH.BBS");
+  for (int i = 0; i < kMsgAreaCount; ++i) {
+    progress.Tick(i);
+    SourceView a = RecordAt(src, kFileAreaSize, i);
+    std::string name = a.Text(kFileName);
+    if (name.empty()) continue;
+    FileAreaRecord r;
+    r.SetAreaName(name);
+    r.SetAreaPath(a.Text(kFilePath));
+    r.SetSecurity(LevelCap(a.W(kFileSecurity)));
+    std::copy_n(a.data() + kFileFlags, 4, &r.raw[143]);
+    std::uint8_t attr = a.B(kFileAttr);
+    r.SetOptions(static_cast<std::uint8_t>(((attr & 2) ? 0 : 0x10) | ((attr & 1) ? 0 : 0x20)));
+    Append(out, r);
+  }
+}
+
+void ConvertUsers(const ImportDirs& dirs, Plan& plan, Progress& progress) {
+  std::string usersPath = PathIn(dirs.users, dirs.usersName);
+  SourceBytes users = ReadSource(usersPath, (kMaxUsers + 1) * kUserSize, 0);
+  std::uint64_t count = users.fileSize / kUserSize;
+  CheckUserCount(count, usersPath);
+  SourceBytes xi = ReadSource(PathIn(dirs.users, kExtSource), kMaxPointed * kUserExtSize, 0);
+  std::uint64_t xiCount = xi.fileSize / kUserExtSize;
+  static const ByteBuffer kNone(kUserExtSize + 256, 0);
+
+  UserFilesOut out = AddUserFiles(plan, count);
+  for (std::size_t i = 0; i < count; ++i) {
+    progress.Tick(static_cast<std::int64_t>(i));
+    SourceView s = RecordAt(users, kUserSize, i);
+    UserRecord u = CopyCommonUserFields(s);
+    std::uint8_t attr = s.B(119);
+    u.SetAttributes(attr);
+    u.SetExtPointer(static_cast<std::int16_t>(i));
+
+    std::uint16_t n = s.W(kUserExtNo);
+    SourceView x(kNone.data());
+    if (n < xiCount)
+      x = RecordAt(xi, kUserExtSize, n);
+    else
+      plan.Note("User " + std::to_string(i) + " (" + u.Name() + "): USERSXI.BBS record " + std::to_string(n) +
+                " lies beyond the end of the file; no extended data.");
+    std::uint8_t attr2 = s.B(kUserAttr2);
+    UserExtRecord e = FreshExtRecord(u, static_cast<int>(i));
+    e.SetBirthday(x.Text(kXiBirthday, 8));
+    e.SetExtAttributes(static_cast<std::uint16_t>(1 | ((attr >> 5) & 1) << 2 | ((attr2 >> 2) & 1) << 7 |
+                                                  ((attr2 & 1) ? 0 : 1) << 9));
+    std::copy_n(s.data() + 120, 4, &e.raw[47]);
+    e.SetFirstTime("00:00");
+    e.SetFirstDate(x.Text(kXiFirstDate, 8));
+    std::copy_n(x.data() + kXiBoards, 25, &e.raw[66]);
+    e.SetComment(x.Text(kXiComment, 79));
+    e.SetAlias(x.Text(kXiAlias, 35));
+    e.SetExpirationDate(x.Text(kXiExpiry, 8));
+    e.SetU8(268, x.B(kXiByte171));
+    e.SetU8(269, x.B(kXiByte170));
+    e.SetStr(272, 8, u.LastDate());
+    out.Add(u, e);
+  }
+}
+
+void ConvertProtocols(const SourceBytes& src, Plan& plan, Progress& progress) {
+  auto& out = plan.Add("VPROTO.BBS");
+  for (int k = 0; k < kProtocolCount; ++k) {
+    progress.Tick(k);
+    SourceView p = RecordAt(src, kProtocolSize, k);
+    ProtocolRecord r;
+    std::string where = "PROTOCOL.RA record " + std::to_string(k + 1) + " (" + p.Text(kProtoName, 15) + "):";
+    r.SetProtocolName(p.Text(kProtoName, 15));
+    r.SetKey(p.B(kProtoKey));
+    r.SetSetting17(2);
+    r.SetSetting19(p.B(kProtoBatch) ? 20 : 1);
+    r.SetSetting20(98);
+    r.SetOptions(static_cast<std::uint8_t>((p.B(kProtoBoth) != 0) | (p.B(kProtoBatch) != 0) << 1));
+    r.SetCommand1(p.Text(kProtoCmd1, 80));
+    r.SetCommand2(p.Text(kProtoCmd2, 80));
+    NoteCut(plan, where + " the command", p.Text(kProtoCmd3, 80), 66);
+    NoteCut(plan, where + " the command", p.Text(kProtoCmd4, 80), 66);
+    r.SetCommand3(p.Text(kProtoCmd3, 80));
+    r.SetCommand4(p.Text(kProtoCmd4, 80));
+    r.SetText1(p.Text(kProtoText1, 20));
+    r.SetText2(p.Text(kProtoText2, 20));
+    r.SetSetting454(p.B(kProtoSetting));
+    NoteCut(plan, where + " the control string", p.Text(kProtoText3, 80), 60);
+    NoteCut(plan, where + " the control string", p.Text(kProtoText4, 80), 60);
+    r.SetText3(p.Text(kProtoText3, 80));
+    r.SetText4(p.Text(kProtoText4, 80));
+    Append(out, r);
+  }
+}
+
+}  // namespace
+
+std::string RemoteAccessMsgBasePath(const std::string& inputDir) {
+  SourceBytes c = ReadSource(PathIn(inputDir, kConfigSource), kConfigBytes, kConfigBytes);
+  return SourceView(c.bytes.data()).Text(kMsgBasePath);
+}
+
+void ConvertRemoteAccess(const ImportDirs& dirs, Plan& plan, Progress& progress) {
+  const std::string& in = dirs.input;
+  progress.Step({"Reading ... " + Quoted(in, kConfigSource) + ", " + Quoted(in, kEventSource) + ", " +
+                 Quoted(in, kAreaSource) + " ..."});
+  MainConfig cfg;
+  ExtConfig ext;
+  ApplyNewSystemDefaults(cfg, ext);
+  SourceBytes c = ReadSource(PathIn(in, kConfigSource), kConfigBytes, kConfigBytes);
+  SourceBytes ev = ReadSource(PathIn(in, kEventSource), kEventsBytes, kEventsBytes);
+  std::copy_n(ev.bytes.data(), kEventsBytes, &cfg.raw[MainConfig::kEventsOffset]);
+  progress.EndStep();
+
+  progress.Step({"Writing ... 'BOARDS.BBS', 'ECHOORIG.CTL' ..."});
+  SourceBytes areas = ReadSource(PathIn(in, kAreaSource), kMsgAreaCount * kMsgAreaSize, kMsgAreaCount * kMsgAreaSize);
+  SourceView config(c.bytes.data());
+  ConvertAreas(areas, config, cfg, plan, progress);
+  progress.EndStep();
+
+  progress.Step({"Writing ... 'CONFIG.BBS', 'VCONFIG.BBS' ..."});
+  ConvertMainConfig(config, cfg, plan);
+  ConvertExtConfig(config, ext, plan);
+  Append(plan.Add(kConfigFile), cfg);
+  Append(plan.Add(kExtConfigFile), ext);
+  progress.EndStep();
+
+  progress.Step({"Reading ... " + Quoted(in, kFileSource) + " ... Writing ... 'FLSEARCH.BBS' ..."});
+  SourceBytes files = ReadSource(PathIn(in, kFileSource), kMsgAreaCount * kFileAreaSize, kMsgAreaCount * kFileAreaSize);
+  ConvertFileAreas(files, plan, progress);
+  progress.EndStep();
+
+  const std::string& u = dirs.users;
+  progress.Step({"Reading ... " + Quoted(u, dirs.usersName.c_str()) + ", " + Quoted(u, kExtSource) + " ... ",
+                 "Writing ... 'USERS.BBS', 'VUSERS.BBS' ..."});
+  ConvertUsers(dirs, plan, progress);
+  progress.EndStep();
+
+  ConvertLimitsStep(in, plan, progress);
+
+  progress.Step({"Reading ... " + Quoted(in, kProtocolSource) + " ... Writing ... 'VPROTO.BBS' ..."});
+  SourceBytes protocols =
+      ReadSource(PathIn(in, kProtocolSource), kProtocolCount * kProtocolSize, kProtocolCount * kProtocolSize);
+  ConvertProtocols(protocols, plan, progress);
+  progress.EndStep();
+}
+
+}  // namespace vntx::migrate
