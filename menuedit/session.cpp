@@ -53,7 +53,7 @@ std::vector<Language> ReadLanguages(const Session& s) {
   for (const auto& n : names) {
     std::string path = InSystemDir(s, n);
     if (!IsRegularFile(path)) continue;
-    LanguageHeader h;
+    LanguageHeaderStart h;
     if (LoadSingleRecord(path, h) != LoadResult::kOk) continue;
     out.push_back({h.LanguageName().substr(0, kLanguageNameShown), h.LangTextPath(),
                    h.LangMenuPath()});

@@ -18,5 +18,16 @@ struct LanguageHeader : RecordBytes<7082> {
   VNTX_FIELD_STR(LangTextPath, 258, 79)
   VNTX_FIELD_STR(LangMenuPath, 338, 79)
 };
+inline constexpr std::size_t kLanguageRecordSize = LanguageHeader::kSize;
+
+// The same three fields as the menu editor reads them: only the first 418
+// bytes, so a language file cut short after them still names its
+// directories for the editor (INSTALL, which rewrites the whole record,
+// leaves such a file alone).
+struct LanguageHeaderStart : RecordBytes<418> {
+  VNTX_FIELD_STR(LanguageName, 2, 255)
+  VNTX_FIELD_STR(LangTextPath, 258, 79)
+  VNTX_FIELD_STR(LangMenuPath, 338, 79)
+};
 
 }  // namespace vntx

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "records/bytes.h"
+#include "records/langheader.h"
 
 namespace vntx {
 
@@ -99,19 +100,10 @@ int CountMenuTexts(MenuTable& table);
 // LANGUAGE.CTL: one language file per line; empty lines and lines
 // starting with ";" are skipped, a name without extension gets ".LNG", at
 // most 25 are taken. Surrounding blanks are not part of a name.
-inline constexpr const char* kLanguageListFile = "LANGUAGE.CTL";
 inline constexpr const char* kDefaultLanguageFile = "DEFAULT.LNG";
 inline constexpr int kMaxLanguages = 25;
 std::vector<std::string> ParseLanguageList(std::string_view text);
 
-// The first 418 bytes of a .LNG file; the rest of its 7082-byte record
-// belongs to the language configuration program.
-struct LanguageHeader : RecordBytes<418> {
-  VNTX_FIELD_STR(LanguageName, 2, 255)
-  VNTX_FIELD_STR(LangTextPath, 258, 79)
-  VNTX_FIELD_STR(LangMenuPath, 338, 79)
-};
-inline constexpr std::size_t kLanguageRecordSize = 7082;
 // Characters of a language's name shown in lists.
 inline constexpr std::size_t kLanguageNameShown = 60;
 

@@ -37,7 +37,7 @@ TEST_F(MenuStartTest, LanguageList) {
 
 TEST_F(MenuStartTest, MissingMenuDirectoryIsReportedInTheShell) {
   std::string lng = dir_.Read("ENGLISH.LNG");
-  LanguageHeader h;
+  LanguageHeaderStart h;
   std::copy_n(lng.begin(), h.raw.size(), h.raw.begin());
   h.SetLangMenuPath(dir_.path() + "/NOWHERE/");
   lng.replace(0, h.raw.size(), std::string(h.raw.begin(), h.raw.end()));
@@ -333,7 +333,7 @@ using MenuLanguageTest = EditorTest;
 
 TEST_F(MenuLanguageTest, LaterChoiceOfAMissingDirectoryKeepsTheEditorGoing) {
   std::string lng = dir_.Read("GERMAN.LNG");
-  LanguageHeader h;
+  LanguageHeaderStart h;
   std::copy_n(lng.begin(), h.raw.size(), h.raw.begin());
   h.SetLangMenuPath(dir_.path() + "/GONE/");
   lng.replace(0, h.raw.size(), std::string(h.raw.begin(), h.raw.end()));

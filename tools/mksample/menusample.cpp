@@ -53,7 +53,7 @@ void WriteText(const std::string& path, const std::string& text) {
 void WriteLanguage(const std::string& path, const char* name, const std::string& text,
                    const std::string& menus) {
   std::vector<std::uint8_t> rec(kLanguageRecordSize, 0);
-  LanguageHeader h;
+  LanguageHeaderStart h;
   h.SetLanguageName(name);
   h.SetLangTextPath(text);
   h.SetLangMenuPath(menus);

@@ -67,7 +67,7 @@ TEST(MenuLayout, SetupAndLanguageHeader) {
   std::string longPath(79, 'p');
   std::string l = Rec({{2, Str("English")}, {258, Str("C:\\BBS\\TEXT\\")}, {338, Str(longPath)}},
                       418);
-  LanguageHeader h;
+  LanguageHeaderStart h;
   std::copy(l.begin(), l.end(), h.raw.begin());
   EXPECT_EQ(h.LanguageName(), "English");
   EXPECT_EQ(h.LangTextPath(), "C:\\BBS\\TEXT\\");

@@ -17,7 +17,7 @@ TEST(MenuSample, LanguagesMenusAndSetup) {
             (std::vector<std::string>{"ENGLISH.LNG", "GERMAN.LNG"}));
   std::string lng = dir.Read("GERMAN.LNG");
   ASSERT_EQ(lng.size(), kLanguageRecordSize);
-  LanguageHeader h;
+  LanguageHeaderStart h;
   std::copy_n(lng.begin(), h.raw.size(), h.raw.begin());
   EXPECT_EQ(h.LanguageName(), "Deutsch");
   EXPECT_EQ(h.LangMenuPath(), dir.path() + "/MENUS/GERMAN/");
