@@ -26,9 +26,12 @@ std::string Click(int col, int row) {
   return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
 }
 
+// Waits for the program to end; tmux marks the pane dead a moment before it
+// knows the exit status, so both are waited for.
 bool Ended(const TmuxSession& t) {
   for (int i = 0; i < 200; ++i) {
-    if (t.Format("#{pane_dead}") == "1") return true;
+    if (t.Format("#{pane_dead}") == "1" && !t.Format("#{pane_dead_status}#{pane_dead_signal}").empty())
+      return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
@@ -45,12 +48,12 @@ class ChimesetTmux : public ::testing::Test {
 
 TEST_F(ChimesetTmux, PlaysATuneToItsEndAndSavesIt) {
   TmuxSession t(Chimeset("VNTX_SOUND=wav:" + ShellQuote(wav_)), 80, 25, dir_.path());
-  ASSERT_TRUE(t.WaitFor("Choose tune"));
+  ASSERT_TRUE(t.WaitFor("Choose tune")) << t.Screen();
   t.Keys("End Up Up Up Enter");  // tune 12, under three seconds
-  ASSERT_TRUE(t.WaitFor("Playing The Entertainer (Joplin), press SPACE to stop playing."));
-  ASSERT_TRUE(t.WaitForGone("Playing The Entertainer"));
+  ASSERT_TRUE(t.WaitFor("Playing The Entertainer (Joplin), press SPACE to stop playing.")) << t.Screen();
+  ASSERT_TRUE(t.WaitForGone("Playing The Entertainer")) << t.Screen();
   t.Keys("Escape");
-  ASSERT_TRUE(t.WaitFor("Save The Entertainer (Joplin) to vntxyell.ctl (Y/n)?"));
+  ASSERT_TRUE(t.WaitFor("Save The Entertainer (Joplin) to vntxyell.ctl (Y/n)?")) << t.Screen();
   t.Keys("y");
   ASSERT_TRUE(Ended(t));
   EXPECT_EQ(t.Format("#{pane_dead_status}"), "0");
@@ -68,20 +71,20 @@ TEST_F(ChimesetTmux, PlaysATuneToItsEndAndSavesIt) {
 
 TEST_F(ChimesetTmux, SpaceStopsWithinAMomentAndNSavesNothing) {
   TmuxSession t(Chimeset("VNTX_SOUND=wav:" + ShellQuote(wav_)), 80, 25, dir_.path());
-  ASSERT_TRUE(t.WaitFor("Choose tune"));
+  ASSERT_TRUE(t.WaitFor("Choose tune")) << t.Screen();
   t.Keys("Enter");
-  ASSERT_TRUE(t.WaitFor("Playing Ode to Joy"));
+  ASSERT_TRUE(t.WaitFor("Playing Ode to Joy")) << t.Screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   auto t0 = std::chrono::steady_clock::now();
   t.Keys("Space");
-  ASSERT_TRUE(t.WaitForGone("Playing Ode to Joy", 3000));
+  ASSERT_TRUE(t.WaitForGone("Playing Ode to Joy", 3000)) << t.Screen();
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_LT(s, 1.5);
   auto w = ReadWav(wav_);
   EXPECT_TRUE(w.valid);
   EXPECT_LT(w.samples.size(), 48000u * 4);  // the tune runs over fifteen seconds
   t.Keys("Escape");
-  ASSERT_TRUE(t.WaitFor("(Y/n)?"));
+  ASSERT_TRUE(t.WaitFor("(Y/n)?")) << t.Screen();
   t.Keys("n");
   ASSERT_TRUE(Ended(t));
   EXPECT_EQ(t.Format("#{pane_dead_status}"), "0");
@@ -90,20 +93,20 @@ TEST_F(ChimesetTmux, SpaceStopsWithinAMomentAndNSavesNothing) {
 
 TEST_F(ChimesetTmux, MouseClicksOnATitleAndTheBoxes) {
   TmuxSession t(Chimeset("VNTX_SOUND=wav:" + ShellQuote(wav_)), 80, 25, dir_.path());
-  ASSERT_TRUE(t.WaitFor("║ Play ║"));
+  ASSERT_TRUE(t.WaitFor("║ Play ║")) << t.Screen();
   t.Literal(Click(6, 10));  // Jingle Bells
   t.Literal(Click(47, 6));  // Play
-  ASSERT_TRUE(t.WaitFor("Playing Jingle Bells (Pierpont)"));
-  ASSERT_TRUE(t.WaitFor("║ Stop ║"));
+  ASSERT_TRUE(t.WaitFor("Playing Jingle Bells (Pierpont)")) << t.Screen();
+  ASSERT_TRUE(t.WaitFor("║ Stop ║")) << t.Screen();
   t.Literal(Click(57, 6));  // Stop
-  ASSERT_TRUE(t.WaitForGone("Playing Jingle"));
+  ASSERT_TRUE(t.WaitForGone("Playing Jingle")) << t.Screen();
   t.Literal(Click(47, 9));  // Exit
-  ASSERT_TRUE(t.WaitFor("║Cancel║"));
+  ASSERT_TRUE(t.WaitFor("║Cancel║")) << t.Screen();
   t.Literal(Click(47, 12));  // Cancel
-  ASSERT_TRUE(t.WaitForGone("Cancel"));
-  ASSERT_TRUE(t.WaitFor("Use arrow keys"));
+  ASSERT_TRUE(t.WaitForGone("Cancel")) << t.Screen();
+  ASSERT_TRUE(t.WaitFor("Use arrow keys")) << t.Screen();
   t.Literal(Click(47, 9));  // Exit
-  ASSERT_TRUE(t.WaitFor("║ Save ║"));
+  ASSERT_TRUE(t.WaitFor("║ Save ║")) << t.Screen();
   t.Literal(Click(47, 6));  // Save
   ASSERT_TRUE(Ended(t));
   EXPECT_EQ(CurrentTune(dir_.path() + "/"), 6);
@@ -111,14 +114,14 @@ TEST_F(ChimesetTmux, MouseClicksOnATitleAndTheBoxes) {
 
 TEST_F(ChimesetTmux, MouseCanBeSwitchedOff) {
   TmuxSession t(Chimeset("VNTX_MOUSE=0 VNTX_SOUND=off"), 80, 25, dir_.path());
-  ASSERT_TRUE(t.WaitFor("Choose tune"));
+  ASSERT_TRUE(t.WaitFor("Choose tune")) << t.Screen();
   EXPECT_EQ(t.Screen().find("Play"), std::string::npos);
   t.Keys("Escape");
-  ASSERT_TRUE(t.WaitFor("(Y/n)?"));
+  ASSERT_TRUE(t.WaitFor("(Y/n)?")) << t.Screen();
   t.Keys("Escape");  // back to the list
-  ASSERT_TRUE(t.WaitFor("Use arrow keys"));
+  ASSERT_TRUE(t.WaitFor("Use arrow keys")) << t.Screen();
   t.Keys("Escape");
-  ASSERT_TRUE(t.WaitFor("(Y/n)?"));
+  ASSERT_TRUE(t.WaitFor("(Y/n)?")) << t.Screen();
   t.Keys("Enter");  // counts as Y
   ASSERT_TRUE(Ended(t));
   EXPECT_EQ(CurrentTune(dir_.path() + "/"), 1);
@@ -127,9 +130,9 @@ TEST_F(ChimesetTmux, MouseCanBeSwitchedOff) {
 
 TEST_F(ChimesetTmux, AlsaNullPlaysQuietlyAndCtrlCEnds) {
   TmuxSession t(Chimeset("VNTX_SOUND=alsa:null"), 80, 25, dir_.path());
-  ASSERT_TRUE(t.WaitFor("Choose tune"));
+  ASSERT_TRUE(t.WaitFor("Choose tune")) << t.Screen();
   t.Keys("Enter");
-  ASSERT_TRUE(t.WaitFor("Playing Ode to Joy"));
+  ASSERT_TRUE(t.WaitFor("Playing Ode to Joy")) << t.Screen();
   EXPECT_EQ(t.Screen().find("No sound"), std::string::npos);
   EXPECT_EQ(t.Screen().find("ALSA lib"), std::string::npos);
   t.Keys("C-c");
@@ -139,13 +142,13 @@ TEST_F(ChimesetTmux, AlsaNullPlaysQuietlyAndCtrlCEnds) {
 
 TEST_F(ChimesetTmux, AMissingDeviceIsNamedOnRow24) {
   TmuxSession t(Chimeset("VNTX_SOUND=alsa:vntx_no_such_device"), 80, 25, dir_.path());
-  ASSERT_TRUE(t.WaitFor("No sound device: ALSA vntx_no_such_device"));
+  ASSERT_TRUE(t.WaitFor("No sound device: ALSA vntx_no_such_device")) << t.Screen();
   std::string screen = t.Screen();
   EXPECT_EQ(screen.find("ALSA lib"), std::string::npos) << screen;
   EXPECT_NE(screen.find(", set VNTX_SOUND"), std::string::npos) << screen;
   t.Keys("Enter");  // goes on without sound
   t.Keys("Escape");
-  ASSERT_TRUE(t.WaitFor("(Y/n)?"));
+  ASSERT_TRUE(t.WaitFor("(Y/n)?")) << t.Screen();
   t.Keys("n");
   ASSERT_TRUE(Ended(t));
 }
