@@ -106,6 +106,7 @@ class Chimeset {
       screen_.ShowSaving();
       SaveYellFile(o_.dir, t);  // a failure ends the program with its report
       screen_.ShowDone();
+      if (o_.savedTitle) *o_.savedTitle = t.title;
       return 0;
     }
   }

@@ -19,6 +19,7 @@ struct ChimesetOptions {
   std::string dir;        // where VNTXYELL.CTL lives, ending in "/"
   bool mouse = true;      // draw the boxes and take clicks
   SoundOutput* sound = nullptr;  // nullptr: silent
+  std::string* savedTitle = nullptr;  // gets the title when the sysop saved
 };
 
 // Runs the tune list on the installed terminal (TheScreen, ReadEvent) until

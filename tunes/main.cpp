@@ -35,8 +35,12 @@ int main(int argc, char** argv) {
     o.dir = dir;
     o.mouse = vntx::GetEnv("VNTX_MOUSE") != "0";
     o.sound = &vntx::TheSound();
+    std::string saved;
+    o.savedTitle = &saved;
     int rc = vntx::tunes::RunChimeset(o);
     vntx::EndConsole();
+    // The full screen is gone; the shell (or INSTALL's log) keeps a word.
+    if (!saved.empty()) std::cout << saved << " saved to vntxyell.ctl.\n";
     return rc;
   });
 }

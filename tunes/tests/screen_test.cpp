@@ -36,6 +36,7 @@ class ChimesetRun : public ::testing::Test {
 
   int Run(std::vector<std::function<void(HeadlessTerminal&)>> steps, bool mouse = true,
           SoundOutput* sound = nullptr) {
+    saved_.clear();
     std::size_t next = 0;
     term_->OnEmpty([&] {
       if (next >= steps.size()) return false;
@@ -46,6 +47,7 @@ class ChimesetRun : public ::testing::Test {
     o.dir = dir_.path() + "/";
     o.mouse = mouse;
     o.sound = sound;
+    o.savedTitle = &saved_;
     int rc = RunChimeset(o);
     EXPECT_EQ(next, steps.size()) << "the program ended before the script did";
     return rc;
@@ -53,6 +55,7 @@ class ChimesetRun : public ::testing::Test {
 
   TempDir dir_;
   HeadlessTerminal* term_ = nullptr;
+  std::string saved_;
 };
 
 TEST_F(ChimesetRun, DrawsTheFramedListTheBoxesAndTheHelp) {
@@ -178,6 +181,7 @@ TEST_F(ChimesetRun, EscAsksAndEscAgainGoesBack) {
                 }});
   EXPECT_EQ(rc, 0);
   EXPECT_FALSE(testing::Exists(dir_ / "VNTXYELL.CTL"));
+  EXPECT_EQ(saved_, "");
 }
 
 TEST_F(ChimesetRun, YesAndEnterSaveTheSelectedTune) {
@@ -189,6 +193,7 @@ TEST_F(ChimesetRun, YesAndEnterSaveTheSelectedTune) {
     EXPECT_EQ(Row(22), "Save Wiegenlied (Brahms) to vntxyell.ctl (Y/n)? Y");
     EXPECT_EQ(Row(23), "Saving vntxyell.ctl... Done.");
     EXPECT_EQ(dir_.Read("VNTXYELL.CTL"), YellFileText(Collection()[13]));
+    EXPECT_EQ(saved_, "Wiegenlied (Brahms)");
   }
 }
 
