@@ -18,7 +18,13 @@ using testing::ShellQuote;
 using testing::TempDir;
 using testing::TmuxSession;
 
-std::string Chimeset(const std::string& env) { return env + " " + e2e::Bin("CHIMESET"); }
+// The program under a shell that notes its exit code in the file "rc" of
+// the working directory (tmux cannot always tell a dead pane's status). The
+// shell catches Ctrl-C so that it outlives the program; a caught signal is
+// the default again in the program.
+std::string Chimeset(const std::string& env) {
+  return "trap : INT; " + env + " " + e2e::Bin("CHIMESET") + "; echo $? >rc";
+}
 
 // An SGR mouse report: left button pressed and released on a text cell.
 std::string Click(int col, int row) {
@@ -26,15 +32,14 @@ std::string Click(int col, int row) {
   return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
 }
 
-// Waits for the program to end; tmux marks the pane dead a moment before it
-// knows the exit status, so both are waited for.
-bool Ended(const TmuxSession& t) {
-  for (int i = 0; i < 200; ++i) {
-    if (t.Format("#{pane_dead}") == "1" && !t.Format("#{pane_dead_status}#{pane_dead_signal}").empty())
-      return true;
+// Waits for the program to end; its exit code, or "" if it never did.
+std::string ExitCode(const TempDir& dir) {
+  for (int i = 0; i < 400; ++i) {
+    std::string rc = dir.Read("rc");
+    if (!rc.empty() && rc.back() == '\n') return rc.substr(0, rc.size() - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return false;
+  return "";
 }
 
 class ChimesetTmux : public ::testing::Test {
@@ -55,8 +60,7 @@ TEST_F(ChimesetTmux, PlaysATuneToItsEndAndSavesIt) {
   t.Keys("Escape");
   ASSERT_TRUE(t.WaitFor("Save The Entertainer (Joplin) to vntxyell.ctl (Y/n)?")) << t.Screen();
   t.Keys("y");
-  ASSERT_TRUE(Ended(t));
-  EXPECT_EQ(t.Format("#{pane_dead_status}"), "0");
+  ASSERT_EQ(ExitCode(dir_), "0") << t.Screen();
   EXPECT_EQ(dir_.Read("VNTXYELL.CTL"), YellFileText(Collection()[11]));
 
   // What was heard is what the saved file plays.
@@ -86,8 +90,7 @@ TEST_F(ChimesetTmux, SpaceStopsWithinAMomentAndNSavesNothing) {
   t.Keys("Escape");
   ASSERT_TRUE(t.WaitFor("(Y/n)?")) << t.Screen();
   t.Keys("n");
-  ASSERT_TRUE(Ended(t));
-  EXPECT_EQ(t.Format("#{pane_dead_status}"), "0");
+  ASSERT_EQ(ExitCode(dir_), "0") << t.Screen();
   EXPECT_FALSE(testing::Exists(dir_ / "VNTXYELL.CTL"));
 }
 
@@ -108,7 +111,7 @@ TEST_F(ChimesetTmux, MouseClicksOnATitleAndTheBoxes) {
   t.Literal(Click(47, 9));  // Exit
   ASSERT_TRUE(t.WaitFor("║ Save ║")) << t.Screen();
   t.Literal(Click(47, 6));  // Save
-  ASSERT_TRUE(Ended(t));
+  ASSERT_EQ(ExitCode(dir_), "0") << t.Screen();
   EXPECT_EQ(CurrentTune(dir_.path() + "/"), 6);
 }
 
@@ -123,7 +126,7 @@ TEST_F(ChimesetTmux, MouseCanBeSwitchedOff) {
   t.Keys("Escape");
   ASSERT_TRUE(t.WaitFor("(Y/n)?")) << t.Screen();
   t.Keys("Enter");  // counts as Y
-  ASSERT_TRUE(Ended(t));
+  ASSERT_EQ(ExitCode(dir_), "0") << t.Screen();
   EXPECT_EQ(CurrentTune(dir_.path() + "/"), 1);
   EXPECT_TRUE(testing::Exists(dir_ / "VNTXYELL.CTL"));
 }
@@ -136,7 +139,7 @@ TEST_F(ChimesetTmux, AlsaNullPlaysQuietlyAndCtrlCEnds) {
   EXPECT_EQ(t.Screen().find("No sound"), std::string::npos);
   EXPECT_EQ(t.Screen().find("ALSA lib"), std::string::npos);
   t.Keys("C-c");
-  ASSERT_TRUE(Ended(t));
+  ASSERT_EQ(ExitCode(dir_), "130") << t.Screen();  // ended by SIGINT
   EXPECT_FALSE(testing::Exists(dir_ / "VNTXYELL.CTL"));
 }
 
@@ -150,7 +153,7 @@ TEST_F(ChimesetTmux, AMissingDeviceIsNamedOnRow24) {
   t.Keys("Escape");
   ASSERT_TRUE(t.WaitFor("(Y/n)?")) << t.Screen();
   t.Keys("n");
-  ASSERT_TRUE(Ended(t));
+  ASSERT_EQ(ExitCode(dir_), "0") << t.Screen();
 }
 
 }  // namespace
