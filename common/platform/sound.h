@@ -12,6 +12,11 @@
 //   s.Wait();                                    // until all has sounded
 //   SoundBeep(880, 100);                         // one short tone
 //
+// The output is closed when the program ends and cuts off what still
+// sounds then: a program that beeps just before it ends calls
+// TheSound().Wait() first. Nothing here reads keys or draws; a full-screen
+// program shows Notice() itself (CHIMESET on row 24).
+//
 // VNTX_SOUND chooses the output:
 //   unset or empty   the ALSA device "default"
 //   alsa:<pcm>       another ALSA device ("alsa:null" discards, for tests)

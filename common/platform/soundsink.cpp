@@ -71,7 +71,10 @@ class AlsaSink : public SoundSink {
 std::unique_ptr<SoundSink> OpenAlsa(const std::string& name, std::string* problem) {
   SilenceAlsaDiagnostics();
   snd_pcm_t* pcm = nullptr;
-  int err = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+  // Opened without blocking, so that a device another program holds gives
+  // an error at once instead of hanging the program; writes block again.
+  int err = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  if (err >= 0) err = snd_pcm_nonblock(pcm, 0);
   if (err >= 0) {
     err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
                              kSoundRate, 1, kAlsaLatencyUs);

@@ -1,0 +1,6 @@
+; yell
+;
+;       frere jacques   
+;
+T120 C D E
+
