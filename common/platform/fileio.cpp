@@ -189,12 +189,21 @@ void SyncDirectoryOf(const std::string& path) {
 void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t len) {
   if (IsNonRegularFile(path)) throw DosError(dos::kAccessDenied, path, NotRegularFileText(BaseName(path)));
   std::string tmp = path + ".$$$";
-  {
+  // The work file is this function's own business: a failure removes it
+  // and names the file the caller asked for.
+  try {
     File f = File::Create(tmp);
     f.WriteAt(0, data, len);
     f.Sync();
+  } catch (const DosError& e) {
+    ::unlink(tmp.c_str());
+    throw DosError(e.code(), path, e.detail());
   }
-  RenameFile(tmp, path);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    throw DosError(DosErrorFromErrno(err, true), path, std::strerror(err));
+  }
   SyncDirectoryOf(path);
 }
 
