@@ -17,6 +17,7 @@
 #include "platform/env.h"
 
 #ifdef __linux__
+#include <linux/kd.h>
 #include <linux/tiocl.h>
 #endif
 
@@ -206,6 +207,15 @@ bool ConsoleShiftState(int fd, std::uint16_t* flags) {
 }
 
 }  // namespace
+
+bool TtyTerminal::OnConsole() const {
+#ifdef __linux__
+  char type = 0;
+  return ::ioctl(fd_, KDGKBTYPE, &type) == 0 && (type == KB_101 || type == KB_84);
+#else
+  return false;
+#endif
+}
 
 std::unique_ptr<TtyTerminal> TtyTerminal::Open(const TtyOptions& options) {
   if (gInstance) return nullptr;
@@ -487,6 +497,7 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
       case DecodedEvent::Type::kInput:
         break;
     }
+    if (IsNoCp437(d->input) && !options_.reportNoCp437) continue;
     if (d->input.kind == InputEvent::Kind::kKey && kittyActive_ &&
         (d->input.flags & kbflag::kCtrl) && !(d->input.flags & kbflag::kAlt)) {
       // The kitty protocol sends Ctrl-C, Ctrl-Z and Ctrl-\ as keys; they
