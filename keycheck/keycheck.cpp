@@ -9,6 +9,7 @@
 #include "platform/keycodes.h"
 #include "platform/keydecoder.h"
 #include "platform/terminal.h"
+#include "platform/textwrap.h"
 
 namespace vntx {
 namespace {
@@ -47,24 +48,6 @@ void DrawFrame(const KeyCheckInfo& info) {
 
 void DrawHeld(std::uint16_t flags) {
   WriteAt(13, 5, kValueAttr, PadRight(ShiftFlagsText(flags), ' ', 30));
-}
-
-// Breaks text at blanks into pieces of at most width characters.
-std::vector<std::string> WrapAtBlanks(const std::string& text, std::size_t width) {
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (text.size() - pos <= width) {
-      out.push_back(text.substr(pos));
-      break;
-    }
-    std::size_t cut = text.rfind(' ', pos + width);
-    if (cut == std::string::npos || cut <= pos) cut = pos + width;
-    out.push_back(text.substr(pos, cut - pos));
-    pos = cut;
-    while (pos < text.size() && text[pos] == ' ') ++pos;
-  }
-  return out;
 }
 
 // One event's lines: the bytes that do not fit go on lines of their own

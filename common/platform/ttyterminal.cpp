@@ -391,6 +391,7 @@ void TtyTerminal::HandleWakeups() {
 void TtyTerminal::Present(const Screen& screen) {
   HandleWakeups();
   if (!g.active || options_.keyboardOnly) return;
+  presentedRows_ = screen.Rows();
   std::string frame = renderer_.Frame(screen, cols_, rows_);
   if (!frame.empty()) WriteAll(frame);
   UpdateExitPosition(screen);
@@ -506,6 +507,10 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
       if (d->input.key == 26) { raise(SIGTSTP); continue; }
       if (d->input.key == 28) raise(SIGQUIT);
     }
+    // Under the "make the window larger" notice the program cannot be
+    // seen: a key would act unseen (move on, mark a user deleted). Only
+    // Ctrl-C, a signal, still ends it.
+    if (presentedRows_ > 0 && !Renderer::Fits(presentedRows_, cols_, rows_)) continue;
     lastRaw_ = d->raw;
     if (d->input.kind == InputEvent::Kind::kKey) {
       lastKeyFlags_ = d->input.flags;

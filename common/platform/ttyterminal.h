@@ -92,6 +92,7 @@ class TtyTerminal : public TerminalBackend {
   Renderer renderer_;
   int cols_ = 80, rows_ = 25;
   bool linuxConsole_ = false;
+  int presentedRows_ = 0;  // rows of the screen last presented
   bool shiftIoctl_ = false;
   bool kittyActive_ = false;
   bool kittyWanted_ = true;

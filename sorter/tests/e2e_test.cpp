@@ -96,7 +96,7 @@ TEST_F(LineupExe, PlainLinesWhenNotATerminal) {
 TEST_F(LineupExe, AnEmptyUserBaseIsSaidSo) {
   tb::WriteBase(base(), tb::MakeBase(0));
   auto r = RunLineup(base(), {"LAST+"}, {}, dir.path());
-  EXPECT_EQ(r.code, level::kNoUsers);
+  EXPECT_EQ(r.code, 7);  // no users
   EXPECT_NE(r.out.find("USERS.BBS holds no users; there is nothing to sort."), std::string::npos) << r.out;
 }
 
@@ -110,7 +110,7 @@ TEST_F(LineupExe, AUsersFileThatIsNotARegularFile) {
     else
       std::filesystem::create_directory(base() + "/USERS.BBS");
     auto r = RunLineup(base(), {"LAST+"}, {}, dir.path());
-    EXPECT_EQ(r.code, level::kUsersUnopenable);
+    EXPECT_EQ(r.code, 3);  // USERS.BBS cannot be opened
     EXPECT_NE(r.out.find("USERS.BBS is not a regular file! Nothing was changed."), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("currently using"), std::string::npos) << r.out;
   }
