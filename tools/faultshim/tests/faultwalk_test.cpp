@@ -26,12 +26,17 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
+// Runs per case and error: the calls of the commit are always among them.
+// Sanitizer builds run each program several times slower, so they walk
+// fewer calls and fail them with one error only.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kUsers = 40;
-constexpr int kMaxRuns = 40;  // runs per case; the calls of the commit are always among them
+constexpr int kMaxRuns = 16;
+const std::vector<const char*> kErrors = {"ENOSPC"};
 #else
 constexpr int kUsers = 80;
 constexpr int kMaxRuns = 70;
+const std::vector<const char*> kErrors = {"EIO", "ENOSPC"};
 #endif
 
 std::string Bin(const std::string& name) {
@@ -154,7 +159,7 @@ class FaultWalk : public ::testing::TestWithParam<bool> {
     long total = std::atol(Slurp(countFile).c_str());
     ASSERT_GT(total, 5);
     int sawOld = 0, sawNew = 0, sawFinishedLater = 0;
-    for (const char* err : {"EIO", "ENOSPC"}) {
+    for (const char* err : kErrors) {
       for (long n : Calls(total)) {
         work = Fresh();
         std::vector<std::string> env = {"VNTX_FAULT_AT=" + std::to_string(n), std::string("VNTX_FAULT_ERRNO=") + err};
