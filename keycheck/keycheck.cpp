@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <deque>
+#include <vector>
 
 #include "console/screenwriter.h"
 #include "console/textutil.h"
 #include "platform/keycodes.h"
+#include "platform/keydecoder.h"
 #include "platform/terminal.h"
+#include "platform/textwrap.h"
 
 namespace vntx {
 namespace {
@@ -18,6 +21,11 @@ constexpr std::uint8_t kValueAttr = 0x0E;
 constexpr std::uint8_t kHelpAttr = 0x70;
 constexpr int kLogTop = 9;
 constexpr int kLogBottom = 22;
+constexpr int kLogWidth = 78;
+// Where the bytes start in a log line: code, name and modifier columns.
+constexpr int kBytesColumn = 43;
+// More bytes than any key sends: a paste is shown by its start.
+constexpr std::size_t kMaxRawShown = 32;
 
 void DrawFrame(const KeyCheckInfo& info) {
   Screen& s = TheScreen();
@@ -42,7 +50,9 @@ void DrawHeld(std::uint16_t flags) {
   WriteAt(13, 5, kValueAttr, PadRight(ShiftFlagsText(flags), ' ', 30));
 }
 
-std::string LogLine(const InputEvent& e, const std::string& raw) {
+// One event's lines: the bytes that do not fit go on lines of their own
+// under the bytes column, so that nothing the terminal sent is cut off.
+std::vector<std::string> LogLines(const InputEvent& e, const std::string& raw) {
   char buf[200];
   if (e.kind == InputEvent::Kind::kMouse) {
     const char* b = e.mouse.button == 0 ? "left" : e.mouse.button == 1 ? "middle"
@@ -50,12 +60,27 @@ std::string LogLine(const InputEvent& e, const std::string& raw) {
                   : e.mouse.button == 65 ? "wheel down" : "other";
     std::snprintf(buf, sizeof buf, "mouse  %s %s at column %d, row %d", b,
                   e.mouse.press ? "click" : "release", e.mouse.col, e.mouse.row);
-    return buf;
+    return {buf};
   }
-  std::string name = KeyName(e.key);
-  std::snprintf(buf, sizeof buf, "%04Xh  %-20s %-14s %s", e.key, name.c_str(),
-                ShiftFlagsText(e.flags).c_str(), RawBytesText(raw).c_str());
-  return buf;
+  std::string name = IsNoCp437(e) ? "(not in CP437)" : KeyName(e.key);
+  std::snprintf(buf, sizeof buf, "%04Xh  %-20s %-14s ", e.key, name.c_str(), ShiftFlagsText(e.flags).c_str());
+  std::string head = buf;
+  head.resize(kBytesColumn, ' ');
+  const std::size_t width = kLogWidth - kBytesColumn;
+  std::string bytes = RawBytesText(raw);
+  std::vector<std::string> pieces;
+  std::size_t split = bytes.find("  ");
+  if (bytes.size() <= width || split == std::string::npos) {
+    pieces = WrapAtBlanks(bytes, width);
+  } else {  // the codes, then the characters, each on lines of their own
+    pieces = WrapAtBlanks(bytes.substr(0, split), width);
+    for (auto& p : WrapAtBlanks(bytes.substr(split + 2), width)) pieces.push_back(p);
+  }
+  std::vector<std::string> lines;
+  for (const auto& piece : pieces)
+    lines.push_back((lines.empty() ? head : std::string(kBytesColumn, ' ')) + piece);
+  if (lines.empty()) lines.push_back(head);
+  return lines;
 }
 
 }  // namespace
@@ -63,7 +88,7 @@ std::string LogLine(const InputEvent& e, const std::string& raw) {
 std::string RawBytesText(const std::string& raw) {
   std::string hex, shown;
   char buf[8];
-  for (char c : raw.substr(0, 12)) {
+  for (char c : raw.substr(0, kMaxRawShown)) {
     auto b = static_cast<unsigned char>(c);
     std::snprintf(buf, sizeof buf, "%02x ", b);
     hex += buf;
@@ -73,7 +98,7 @@ std::string RawBytesText(const std::string& raw) {
     else if (b < 0x80) { shown += static_cast<char>(b); shown += ' '; }
     else shown += ". ";
   }
-  if (raw.size() > 12) hex += "... ";
+  if (raw.size() > kMaxRawShown) hex += "... ";
   return hex + " " + shown;
 }
 
@@ -105,15 +130,16 @@ int RunKeyCheck(const KeyCheckHooks& hooks) {
     if (e->kind == InputEvent::Kind::kModifiers) continue;
     if (e->kind == InputEvent::Kind::kMouse && !e->mouse.press) continue;
     std::string raw = hooks.rawBytes ? hooks.rawBytes() : std::string();
-    std::string line = LogLine(*e, raw);
+    std::vector<std::string> lines = LogLines(*e, raw);
     if (e->kind == InputEvent::Kind::kKey) {
       char last[80];
       std::snprintf(last, sizeof last, "%04Xh  %-20s %s", e->key, KeyName(e->key).c_str(),
                     ShiftFlagsText(e->flags).c_str());
       WriteAt(13, 6, kValueAttr, PadRight(last, ' ', 66));
       escs = e->key == key::kEsc ? escs + 1 : 0;
+      if (IsNoCp437(*e)) WriteAt(13, 6, kValueAttr, PadRight("no CP437 code: the programs ignore it", ' ', 66));
     }
-    log.push_back(line);
+    log.insert(log.end(), lines.begin(), lines.end());
     while (static_cast<int>(log.size()) > kLogBottom - kLogTop + 1) log.pop_front();
     for (std::size_t i = 0; i < log.size(); ++i)
       WriteAt(2, kLogTop + static_cast<int>(i), kTextAttr, PadRight(log[i], ' ', 78));

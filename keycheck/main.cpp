@@ -10,7 +10,9 @@
 
 int main() {
   return vntx::RunProgram([&] {
-    auto tty = vntx::TtyTerminal::Open();
+    vntx::TtyOptions options;
+    options.reportNoCp437 = true;  // what the terminal sent, even when no program can use it
+    auto tty = vntx::TtyTerminal::Open(options);
     if (!tty) {
       std::fprintf(stderr, "KEYCHECK needs a terminal to read keys from.\n");
       return 1;
@@ -25,7 +27,8 @@ int main() {
                   : t->CharsetInUse() == vntx::Charset::kLatin1 ? "Latin-1"
                                                                  : "ASCII";
       i.kitty = t->KittyProtocol();
-      i.linuxConsole = t->LinuxConsole();
+      // The console itself, asked; TERM=linux is only what some program claims.
+      i.linuxConsole = t->OnConsole();
       i.cols = t->Columns();
       i.rows = t->Lines();
       return i;

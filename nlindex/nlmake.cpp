@@ -166,7 +166,8 @@ int RunNlMake(const std::vector<std::string>& args, std::ostream& out) {
     case LoadResult::kMissing: out << "\nVCONFIG.BBS not found!\n"; return 0;
     case LoadResult::kUnreadable: out << "\nCan't read VCONFIG.BBS (shorter than one record)!\n"; return 0;
   }
-  std::string dir = NormaliseDir(ext.NodelistPath());
+  // Throws DosError 3 naming VCONFIG.BBS and the field for a damaged path.
+  std::string dir = NormaliseDir(PathFromRecord(ext.NodelistPath(), {kExtConfigFile, "record 1", "NodelistPath"}));
   if (dir.size() > 1) dir.pop_back();
   if (!DirectoryExists(dir)) {
     out << "\nNodelist directory " << dir << " not found!\n";

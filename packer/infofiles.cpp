@@ -9,6 +9,7 @@
 #include "platform/doserror.h"
 #include "platform/dospath.h"
 #include "platform/fileio.h"
+#include "records/config.h"
 #include "records/userbase.h"
 
 namespace vntx::packer {
@@ -28,6 +29,12 @@ bool HasDrive(const std::string& p) {
 InfoDir ResolveInfoDir(const std::string& path, const std::string& baseDir) {
   InfoDir r;
   std::string host;
+  try {
+    PathFromRecord(path, {kExtConfigFile, "record 1", "UserInfoPath"});
+  } catch (const DosError& e) {
+    r.note = "Note: " + PathErrorText(e) + "; no .inf files deleted.";
+    return r;
+  }
   try {
     if (path.empty()) {
       char drive = CurrentDrive();

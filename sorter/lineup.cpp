@@ -230,6 +230,10 @@ int OpenBase(UserBase& base, const LineupConfig& cfg, std::int64_t& count, Lineu
   const std::vector<bool> inUse = OpenElsewhere(paths);
 
   base.users.name = MatchNameInDir(base.dir, kUsersFile);
+  if (IsNonRegularFile(paths[3])) {
+    CriticalError(s, "  " + NotRegularFileText(base.users.name) + "! Nothing was changed.");
+    return level::kUsersUnopenable;
+  }
   int err = dos::kAccessDenied;
   if (!inUse[3]) base.users.file = File::TryOpen(paths[3], OpenMode::kReadWrite, &err);
   if (!base.users) return UsersOpenFailure(err, base.dir + kUsersFile, s);
@@ -241,7 +245,11 @@ int OpenBase(UserBase& base, const LineupConfig& cfg, std::int64_t& count, Lineu
   }
   if (!OpenSideFiles(base, count, inUse, s) && (cfg.stopIfError || !CountdownContinues(s)))
     return level::kSideFileStop;
-  return count == 0 ? level::kNoUsers : 0;
+  if (count == 0) {
+    MessageLine(s, base.users.name + " holds no users; there is nothing to sort.");
+    return level::kNoUsers;
+  }
+  return 0;
 }
 
 int SortAndSave(UserBase& base, std::int64_t count, const SortSpec& spec, const LineupConfig& cfg,

@@ -36,11 +36,20 @@ void ClearInside(std::uint8_t attr) {
   TheScreen().ClrScr();
 }
 
+// The help window's title, centred in its top border; the border is drawn
+// anew first, so a shorter title leaves nothing of a longer one.
+void HelpTitle(const std::string& title) {
+  WriteAt(3, 2, kHelpText, std::string(76, '\xCD'));
+  std::string shown = " " + title.substr(0, 72) + " ";
+  WriteAt(3 + (76 - static_cast<int>(shown.size())) / 2, 2, kHelpTitle, shown);
+}
+
 }  // namespace
 
 void UserEditor::WaitAnyKey() {
   TheScreen().Write(" Press Any Key to Continue");
-  ReadKey();
+  // F1 is help for the place the window is in, not the key that closes it.
+  while (ReadKey() == key::kF1) ShowHelp();
 }
 
 void UserEditor::MessageBox(int left, int top, int right, int bottom, const std::string& title,
@@ -129,7 +138,7 @@ void UserEditor::HelpViewer(int topic) {
     int maxTop = std::max(0, static_cast<int>(t.lines.size()) - kRows);
     top = std::clamp(top, 0, maxTop);
     ClearInside(kHelpText);
-    WriteAt(3 + (76 - static_cast<int>(t.title.size()) - 2) / 2, 2, kHelpTitle, " " + t.title.substr(0, 72) + " ");
+    HelpTitle(t.title);
     for (int i = 0; i < kRows && top + i < static_cast<int>(t.lines.size()); ++i)
       WriteAt(3, 3 + i, kHelpText, t.lines[static_cast<std::size_t>(top + i)].substr(0, 76));
     WriteAt(3, 22, kHelpMark, PadRight(" F1 Index   \x18\x19 PgUp PgDn Home End   Esc Return", ' ', 76));
@@ -163,7 +172,7 @@ int UserEditor::HelpIndex(int current) {
   const int n = static_cast<int>(list.size());
   for (;;) {
     ClearInside(kHelpText);
-    WriteAt(3 + (76 - 7) / 2, 2, kHelpTitle, " Index ");
+    HelpTitle("Index");
     int first = sel / kPer * kPer;
     for (int i = 0; i < kPer && first + i < n; ++i) {
       int col = 3 + (i / kRows) * 38, row = 3 + i % kRows;

@@ -2,14 +2,20 @@
 
 #include "records/userbase_txn.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "console/screenwriter.h"
 #include "console/userfields.h"
 #include "console/windows.h"
 #include "helpcontext.h"
 #include "platform/clock.h"
 #include "platform/doserror.h"
+#include "platform/dospath.h"
 #include "platform/fileio.h"
 #include "platform/terminal.h"
+#include "platform/textwrap.h"
 #include "screenlayout.h"
 #include "sidefiles.h"
 #include "systeminfo.h"
@@ -18,24 +24,31 @@
 namespace vntx::useredit {
 namespace {
 
-// Shows the link repair in a window while it runs.
+// Announces a repair of a user's link before anything is written, and
+// what came of it; the window waits for a key at both points, so that the
+// sysop reads it.
 struct RepairWindow : RepairObserver {
   void RepairStarted() override {
-    OpenWindow(15, 9, 65, 14, " Error! ", 0x4E, 0x4F);
+    OpenWindow(15, 9, 65, 15, " Error! ", 0x4E, 0x4F);
     Screen& s = TheScreen();
     s.SetTextAttr(0x4F);
     s.ClrScr();
-    s.WriteLn(" Your user files are corrupted.");
-    s.WriteLn(" Trying to fix them, wait a moment...");
-    Present();
+    s.WriteLn(" Your user files are corrupted: the link between");
+    s.WriteLn(" USERS.BBS and VUSERS.BBS of this user is broken.");
+    s.Write(" Press any key to fix it...");
     open = true;
+    ReadKey();
+    s.WriteLn();
   }
-  void RepairSucceeded() override {
-    TheScreen().WriteLn(" Problem fixed, you may continue...");
-    Present();
+  void RepairSucceeded() override { TheScreen().WriteLn(" Problem fixed, you may continue..."); }
+  void RepairUnlinked() override {
+    TheScreen().WriteLn(" No extended record found; the link is cleared.");
   }
   void RepairEnded() override {
-    if (open) CloseWindow();
+    if (!open) return;
+    TheScreen().Write(" Press any key to continue");
+    ReadKey();
+    CloseWindow();
     open = false;
   }
   bool open = false;
@@ -118,10 +131,19 @@ void UserEditor::StartUp() {
   settings_ = LoadEditorSettings(opt_.currentDir);
   if (!settings_.editorPassword.empty()) PasswordLock();
   if (DirectoryExists(opt_.systemDir)) ShowRecoveryNote(RecoverUserBase(opt_.systemDir));
+  AskAboutMissingExtUsers();
   try {
     files_ = UserFiles::Open(opt_.systemDir);
   } catch (const UserFilesOpenError& e) {
     EndWithText({CantCreateText(e.which())}, 0);
+  }
+  std::vector<std::string> notes = files_->PartialRecordNotes();
+  if (!notes.empty()) {
+    std::vector<std::string> lines;
+    for (const auto& n : notes)
+      for (const auto& l : WrapAtBlanks(n, 60)) lines.push_back(" " + l);
+    lines.push_back(" Press any key to continue");
+    MessageBox(8, 8, 71, 9 + static_cast<int>(lines.size()), " User files ", lines);
   }
   count_ = files_->Count();
   DrawScreen(1);
@@ -132,6 +154,19 @@ void UserEditor::StartUp() {
     count_ = files_->Count();
     if (count_ == 0) EndWithText({"User files not found !"}, 1);
   }
+}
+
+// Users without their extended records would all lose their links to
+// them: a missing VUSERS.BBS next to users is never made anew unasked.
+void UserEditor::AskAboutMissingExtUsers() {
+  const std::string& dir = opt_.systemDir;
+  std::string users = JoinPath(dir, MatchNameInDir(dir, kUsersFile));
+  std::string ext = JoinPath(dir, MatchNameInDir(dir, kExtUsersFile));
+  struct stat st {};
+  if (::stat(users.c_str(), &st) != 0 || st.st_size < static_cast<off_t>(UserRecord::kSize)) return;
+  if (::lstat(ext.c_str(), &st) == 0 || errno != ENOENT) return;
+  if (Confirm(" VUSERS.BBS not found ", " Make a new, empty VUSERS.BBS ?", help::kRecordScreen) != 1)
+    EndWithText({"VUSERS.BBS not found; nothing was changed."}, 1);
 }
 
 void UserEditor::ScheduleClock() {
@@ -164,7 +199,7 @@ void UserEditor::LoadCurrent() {
   try {
     user_ = files_->Load(pointer_, settings_.defaultColours, &repair);
   } catch (const UserReadError& e) {
-    repair.RepairEnded();
+    if (repair.open) CloseWindow();
     auto text = ReadFailureText(e.which());
     EndWithText(std::vector<std::string>(text.begin(), text.end()), 0);
   }

@@ -57,6 +57,7 @@ class UserEditor {
   void Step(int to);
   void IdleTick();
   void ScheduleClock();
+  void AskAboutMissingExtUsers();
   void RemoveHooks();
 
   // display.cpp

@@ -158,31 +158,33 @@ LoadedUser UserFiles::Load(int p, const Colours& defaultColours, RepairObserver*
   u.pointer = p;
   u.main = ReadMain(p);
   int q = u.main.ExtPointer();
-  bool repair = true;
-  if (q >= 0 && q < ExtCount()) {
+  bool linked = false;
+  bool inRange = q >= 0 && q < ExtCount();
+  if (inRange) {
     u.ext = ReadExt(q);
-    if (u.ext.UserPointer() == p && u.ext.Name() == u.main.Name()) {
-      repair = false;
-    } else {
-      if (observer) observer->RepairStarted();
-      if (auto found = FindExtByName(u.main.Name())) {
-        u.ext = ReadExt(*found);
-        u.main.SetExtPointer(static_cast<std::int16_t>(*found));
-        u.ext.SetUserPointer(static_cast<std::int16_t>(p));
-        WriteExt(*found, u.ext);
-        WriteMain(p, u.main);
-        repair = false;
-        if (observer) observer->RepairSucceeded();
-      }
-      if (observer) observer->RepairEnded();
-    }
+    linked = u.ext.UserPointer() == p && u.ext.Name() == u.main.Name();
   }
-  if (repair || u.ext.Name() != u.main.Name()) {
-    // Writing -1 over a -1 would only race the nodes for nothing.
-    if (u.main.ExtPointer() != -1) {
+  // Writing -1 over a -1 would only race the nodes for nothing: a user
+  // without an extended record needs no repair.
+  if (!linked && q != -1) {
+    if (observer) observer->RepairStarted();
+    std::optional<int> found = inRange ? FindExtByName(u.main.Name()) : std::nullopt;
+    if (found) {
+      u.ext = ReadExt(*found);
+      u.main.SetExtPointer(static_cast<std::int16_t>(*found));
+      u.ext.SetUserPointer(static_cast<std::int16_t>(p));
+      WriteExt(*found, u.ext);
+      WriteMain(p, u.main);
+      linked = true;
+      if (observer) observer->RepairSucceeded();
+    } else {
       u.main.SetExtPointer(-1);
       WriteMain(p, u.main);
+      if (observer) observer->RepairUnlinked();
     }
+    if (observer) observer->RepairEnded();
+  }
+  if (!linked) {
     u.ext = UserExtRecord{};
     u.hasExt = false;
     return u;
@@ -195,6 +197,19 @@ LoadedUser UserFiles::Load(int p, const Colours& defaultColours, RepairObserver*
     WriteExt(u.main.ExtPointer(), u.ext);
   }
   return u;
+}
+
+std::vector<std::string> UserFiles::PartialRecordNotes() const {
+  std::vector<std::string> notes;
+  auto note = [&](const char* name, std::uint64_t size, std::size_t recSize) {
+    if (std::uint64_t extra = size % recSize)
+      notes.push_back(std::string(name) + " ends in " + std::to_string(extra) +
+                      " bytes that are no whole record; they are left as they are.");
+  };
+  note(kUsersFile, const_cast<RecordFile<UserRecord>&>(users_).file().Size(), UserRecord::kSize);
+  note(kExtUsersFile, const_cast<RecordFile<UserExtRecord>&>(ext_).file().Size(), UserExtRecord::kSize);
+  note(kLastReadFile, const_cast<RecordFile<LastReadRecord>&>(lastRead_).file().Size(), LastReadRecord::kSize);
+  return notes;
 }
 
 UserRecord UserFiles::SaveMain(int p, const UserRecord& original, const UserRecord& edited) {

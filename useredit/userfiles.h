@@ -59,10 +59,14 @@ struct LoadedUser {
 };
 
 // Tells the screen about a link repair while it runs.
+// Told about a repair of a user's link between USERS.BBS and VUSERS.BBS.
+// RepairStarted comes before anything is written.
 struct RepairObserver {
   virtual ~RepairObserver() = default;
   virtual void RepairStarted() {}
   virtual void RepairSucceeded() {}
+  // No extended record of the user was found: his link is cleared (-1).
+  virtual void RepairUnlinked() {}
   virtual void RepairEnded() {}
 };
 
@@ -87,6 +91,11 @@ class UserFiles {
   // Loads user p, checking and repairing the main/extended link and giving
   // an extended record without colours the default ones.
   LoadedUser Load(int p, const Colours& defaultColours, RepairObserver* observer = nullptr);
+
+  // One line for each user file that ends in bytes that are no whole
+  // record ("USERS.BBS ends in 20 bytes that are no whole record..."),
+  // which the editor leaves as they are.
+  std::vector<std::string> PartialRecordNotes() const;
 
   // First VUSERS.BBS record carrying exactly this Name, read in blocks.
   std::optional<int> FindExtByName(const std::string& name) const;

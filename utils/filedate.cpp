@@ -18,9 +18,17 @@ bool IsFileList(const std::string& name) {
 }
 
 void FixArea(const FileAreaRecord& area, int number, UtilScreen& screen) {
-  std::string areaDos = area.AreaPath();
-  std::string listDir = area.FileListDir();
   screen.ColourLine(15, "Processing area : #" + std::to_string(number));
+  std::string areaDos, listDir;
+  try {
+    RecordPlace at{kFileAreasFile, "area " + std::to_string(number), "AreaPath"};
+    areaDos = PathFromRecord(area.AreaPath(), at);
+    at.field = area.ListApart() ? "ListPath" : "AreaPath";
+    listDir = PathFromRecord(area.FileListDir(), at);
+  } catch (const DosError& e) {
+    screen.ColourLine(14, PathErrorText(e));
+    return;
+  }
   std::string listHost;
   std::optional<timespec> listStamp;
   std::optional<std::vector<std::string>> files;

@@ -145,8 +145,16 @@ void InitFileAreas(const InitOptions& opts, UtilScreen& screen) {
   screen.Line(std::string("Making DIR.BBSs                    ... ") + yesNo(opts.makeDirNames));
   screen.Line(std::string("Adding missing files to FILES.BBSs ... ") + yesNo(opts.addFiles));
 
-  for (const FileAreaRecord& area : *areas) {
-    std::string p = StripTrailingSeparators(area.AreaPath());
+  for (std::size_t i = 0; i < areas->size(); ++i) {
+    const FileAreaRecord& area = (*areas)[i];
+    std::string p;
+    try {
+      p = StripTrailingSeparators(
+          PathFromRecord(area.AreaPath(), {kFileAreasFile, "area " + std::to_string(i + 1), "AreaPath"}));
+    } catch (const DosError& e) {
+      screen.Line(PathErrorText(e));
+      continue;
+    }
     screen.AtRow(8, "Making and prosessing directory: " + p);
     if (p.empty()) {
       // A record without a path is no area; its lists would land in the

@@ -1,6 +1,7 @@
 // NODESTATUS: one record of VUSERON.BBS written over, never more.
 #include <charconv>
 
+#include "platform/doserror.h"
 #include "platform/dospath.h"
 #include "platform/env.h"
 #include "platform/fileio.h"
@@ -54,7 +55,14 @@ void SetNodeStatus(const std::string& nodeText, const std::string& statusText, U
   long long status = 0;
   ParseNumber(statusText, status);
 
-  std::string dir = NormaliseDir(ext.NodePath());
+  std::string nodePath;
+  try {
+    nodePath = PathFromRecord(ext.NodePath(), {kExtConfigFile, "record 1", "NodePath"});
+  } catch (const DosError& e) {
+    screen.Line(PathErrorText(e));
+    return;
+  }
+  std::string dir = NormaliseDir(nodePath);
   if (dir.size() > 1) dir.pop_back();
   std::string path = MapDosPath(JoinPath(dir, kNodeStatusFile));
   auto f = File::TryOpen(path, OpenMode::kReadWrite);

@@ -18,7 +18,10 @@ namespace vntx::util {
 template <class Rec>
 std::optional<std::vector<Rec>> ReadRecordList(const char* name, UtilScreen& screen) {
   std::string path = MapDosPath(name);
-  if (DirectoryExists(path)) return std::nullopt;
+  if (IsNonRegularFile(path)) {
+    screen.Line(NotRegularFileText(name));
+    return std::nullopt;
+  }
   auto f = File::TryOpen(path, OpenMode::kRead);
   if (!f) return std::nullopt;
   std::uint64_t size = f->Size();

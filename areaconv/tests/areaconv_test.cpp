@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 
@@ -189,6 +190,26 @@ TEST_F(AreaConvFiles, AreaGetMissingOrShortInputsWriteNothing) {
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(ReadFile(d / "BOARDS.BBS"), "old");
   }
+}
+
+// A directory, FIFO or device in place of a data file: named for what it
+// is, never waited on, and no work file left beside it.
+TEST_F(AreaConvFiles, DataFilesThatAreNotRegularFiles) {
+  WriteConfigs();
+  std::filesystem::create_directory(dir / "BOARDS.BBS");
+  auto r = RunTool("AREAGET", {}, dir.path(), {}, "y");
+  EXPECT_NE((r.out + r.err).find("BOARDS.BBS is not a regular file"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ((r.out + r.err).find("$$$"), std::string::npos) << r.out << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "BOARDS.BBS.$$$"));
+  EXPECT_NE(r.exitCode, 0);
+  std::filesystem::remove(dir / "BOARDS.BBS");
+  ASSERT_EQ(::mkfifo((dir / "BOARDS.BBS").c_str(), 0666), 0);
+  r = RunTool("AREAPUT", {"1"}, dir.path(), {{"VNTX", ""}});
+  EXPECT_NE((r.out + r.err).find("BOARDS.BBS is not a regular file"), std::string::npos) << r.out << r.err;
+  std::filesystem::remove(dir / "CONFIG.BBS");
+  ASSERT_EQ(::mkfifo((dir / "CONFIG.BBS").c_str(), 0666), 0);
+  r = RunTool("AREAGET", {}, dir.path(), {}, "y");
+  EXPECT_NE((r.out + r.err).find("CONFIG.BBS is not a regular file"), std::string::npos) << r.out << r.err;
 }
 
 TEST_F(AreaConvFiles, AreaPutChangesOnlyTheAreaTableAndAddressIndex) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -75,6 +76,48 @@ std::string Resolve(std::string base, const std::vector<std::string>& parts, boo
   return base;
 }
 
+// DOS takes ".." by the text: "C:\..\X" is "C:\X". Collapses "." and
+// "name\..", and lets at most `climbable` leading ".." stand, so that a
+// path never climbs above the root of its drive.
+std::vector<std::string> CollapseDots(const std::vector<std::string>& parts, std::size_t climbable) {
+  std::vector<std::string> out;
+  std::size_t climbed = 0;
+  for (const auto& comp : parts) {
+    if (comp == ".") continue;
+    if (comp != "..") {
+      out.push_back(comp);
+    } else if (out.size() > climbed) {
+      out.pop_back();
+    } else if (climbed < climbable) {
+      out.push_back(comp);
+      ++climbed;
+    }
+  }
+  return out;
+}
+
+// How many levels the current directory lies below the root of its
+// drive; a relative path may climb that far and no further. Without a
+// mapped drive there is no drive to leave.
+std::size_t CurrentDepthBelowDrive() {
+  char drive = CurrentDrive();
+  if (!drive) return SIZE_MAX;
+  auto below = std::filesystem::path(CurrentDir()).lexically_relative(
+      std::filesystem::path(DriveRoot(drive)).lexically_normal());
+  std::size_t depth = 0;
+  for (const auto& part : below)
+    if (!part.empty() && part != ".") ++depth;
+  return depth;
+}
+
+// A NUL would cut the path short at the system call; no file name holds
+// one, so none gets past here.
+void RefuseNul(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos)
+    throw DosError(dos::kPathNotFound, std::string(path.substr(0, path.find('\0'))),
+                   "the path holds a NUL character");
+}
+
 }  // namespace
 
 bool IsHostPath(std::string_view path) { return !path.empty() && path[0] == '/'; }
@@ -122,20 +165,43 @@ std::string MatchNameInDir(const std::string& dir, std::string_view name) {
 }
 
 std::string MapDosPath(std::string_view path) {
+  RefuseNul(path);
   bool trailing = !path.empty() && IsSep(path.back());
   if (IsHostPath(path) && path.find('\\') == std::string_view::npos) {
     return Resolve("/", SplitComponents(path), trailing);
   }
   std::string base;
   std::string_view rest = path;
+  std::size_t climbable = 0;
   if (HasDrive(path)) {
     base = DriveRoot(path[0]);
     rest = path.substr(2);
   } else if (!path.empty() && IsSep(path[0])) {
     char drive = CurrentDrive();
     base = drive ? DriveRoot(drive) : std::string("/");
+  } else {
+    climbable = CurrentDepthBelowDrive();
   }
-  return Resolve(base, SplitComponents(rest), trailing);
+  return Resolve(base, CollapseDots(SplitComponents(rest), climbable), trailing);
+}
+
+std::string PathFromRecord(std::string_view text, const RecordPlace& where) {
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c != 0x7F) continue;
+    char code[8];
+    std::snprintf(code, sizeof code, "%02X", c);
+    throw DosError(dos::kPathNotFound, where.file,
+                   where.record + ", " + where.field + ": the path holds the control character " + code +
+                       "h; nothing is read or written through it");
+  }
+  return std::string(text);
+}
+
+std::string PathErrorText(const std::exception& e) {
+  const auto* dos = dynamic_cast<const DosError*>(&e);
+  if (dos == nullptr) return e.what();
+  if (dos->detail().empty()) return dos->what();
+  return dos->file() + ", " + dos->detail();
 }
 
 std::string NormaliseDir(std::string_view dir) {

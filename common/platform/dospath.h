@@ -34,6 +34,26 @@ char CurrentDrive();
 // so a new file gets the name the caller gave it.
 std::string MapDosPath(std::string_view path);
 
+// Where a path field was read from: the data file, the record ("area 3",
+// "record 1") and the field ("AreaPath").
+struct RecordPlace {
+  std::string file;
+  std::string record;
+  std::string field;
+};
+
+// Every path read from a data file passes here before it is used. A NUL
+// or another control character (a damaged record, or a length byte that
+// pulls the field's padding in) would be cut or misread by the system and
+// so reach a different file; such a path throws DosError 3 whose file() is
+// the data file and whose detail() names the record and the field. The
+// text comes back unchanged otherwise.
+std::string PathFromRecord(std::string_view text, const RecordPlace& where);
+
+// "FLSEARCH.BBS, area 3, AreaPath: ..." for a DosError from PathFromRecord
+// (and the usual "what: file [detail]" for any other).
+std::string PathErrorText(const std::exception& e);
+
 // Directory normalisation: append a separator when the text does not end
 // in one, expand against the current directory, take the directory part.
 // The result is an absolute host path that ends with "/". An empty text is

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "doserror.h"
+#include "dospath.h"
 
 namespace vntx {
 
@@ -25,6 +27,43 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
+namespace {
+
+// Data files are regular files. A FIFO or a device in their place would
+// block an open or a read forever, or swallow what is written; a directory
+// is no file at all. They are refused before they are opened, and opened
+// without blocking so that one slipped in between is caught by the check
+// on the open descriptor instead of hanging the program.
+[[noreturn]] void ThrowNotRegular(const std::string& path) {
+  throw DosError(dos::kAccessDenied, path, NotRegularFileText(BaseName(path)));
+}
+
+// The descriptor, or -1 with the DOS error number in *err.
+int OpenRegular(const std::string& path, int flags, int* err) {
+  if (IsNonRegularFile(path)) ThrowNotRegular(path);
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *err = DosErrorFromErrno(errno, (flags & O_CREAT) != 0);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    ThrowNotRegular(path);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+std::string NotRegularFileText(const std::string& name) { return name + " is not a regular file"; }
+
+bool IsNonRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 File File::Open(const std::string& path, OpenMode mode) {
   int err = 0;
   auto f = TryOpen(path, mode, &err);
@@ -33,24 +72,17 @@ File File::Open(const std::string& path, OpenMode mode) {
 }
 
 std::optional<File> File::TryOpen(const std::string& path, OpenMode mode, int* err) {
-  int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  int fd = ::open(path.c_str(), flags);
-  if (fd >= 0) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      if (err) *err = dos::kAccessDenied;
-      return std::nullopt;
-    }
-    return File(fd, path);
-  }
-  if (err) *err = DosErrorFromErrno(errno);
+  int e = 0;
+  int fd = OpenRegular(path, mode == OpenMode::kRead ? O_RDONLY : O_RDWR, &e);
+  if (fd >= 0) return File(fd, path);
+  if (err) *err = e;
   return std::nullopt;
 }
 
 File File::Create(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) ThrowErrno(path, true);
+  int err = 0;
+  int fd = OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, &err);
+  if (fd < 0) throw DosError(err, path, std::strerror(errno));
   return File(fd, path);
 }
 
@@ -155,7 +187,10 @@ void SyncDirectoryOf(const std::string& path) {
 }
 
 void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t len) {
+  if (IsNonRegularFile(path)) throw DosError(dos::kAccessDenied, path, NotRegularFileText(BaseName(path)));
   std::string tmp = path + ".$$$";
+  // The work file is this function's own business: a failure removes it
+  // and names the file the caller asked for.
   try {
     File f = File::Create(tmp);
     // The new file takes the place of the old one with its permissions
@@ -167,11 +202,14 @@ void ReplaceFileAtomically(const std::string& path, const void* data, std::size_
     }
     f.WriteAt(0, data, len);
     f.Sync();
-    f.Close();
-    RenameFile(tmp, path);
-  } catch (...) {
+  } catch (const DosError& e) {
     ::unlink(tmp.c_str());
-    throw;
+    throw DosError(e.code(), path, e.detail());
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    throw DosError(DosErrorFromErrno(err, true), path, std::strerror(err));
   }
   SyncDirectoryOf(path);
 }

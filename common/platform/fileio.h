@@ -25,6 +25,9 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
+  // Only regular files open: a directory, FIFO or device in place of a
+  // data file throws DosError 5 with the detail "<NAME> is not a regular
+  // file" from all three, TryOpen too, without blocking.
   // Opens an existing file; throws DosError.
   static File Open(const std::string& path, OpenMode mode = OpenMode::kReadWrite);
   // Same, but a failure gives nothing and the DOS error number in *err.
@@ -77,6 +80,11 @@ class RecordFile {
  private:
   File file_;
 };
+
+// True when `path` exists and is a directory, FIFO, device or socket.
+bool IsNonRegularFile(const std::string& path);
+// "<name> is not a regular file"
+std::string NotRegularFileText(const std::string& name);
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);

@@ -28,6 +28,10 @@ inline constexpr KeyCode kEsc = 0x1B;
 inline constexpr KeyCode kSpace = 0x20;
 inline constexpr KeyCode kCtrlBackspace = 0x7F;
 inline constexpr KeyCode kCtrlSpace = 0x0300;  // Ctrl-@: the NUL character
+// A typed character CP437 has no code for (the euro sign). The decoder
+// reports it so that a diagnostic can show what arrived; the terminals
+// hand it to no program that does not ask for it.
+inline constexpr KeyCode kNoCp437 = 0x0000;
 
 constexpr KeyCode Ctrl(char letter) {  // Ctrl-A .. Ctrl-Z
   return static_cast<KeyCode>((letter | 0x20) - 'a' + 1);

@@ -159,6 +159,13 @@ void KeyDecoder::EmitKey(KeyCode k, std::uint16_t flags) {
   out_.push_back(e);
 }
 
+// EmitKey takes code 0 for "no key"; this is a key, one without a code.
+void KeyDecoder::EmitNoCp437(std::uint16_t flags) {
+  DecodedEvent e;
+  e.input = InputEvent::Key(key::kNoCp437, flags);
+  out_.push_back(e);
+}
+
 void KeyDecoder::EmitReply(DecodedEvent::Type t, int a, int b) {
   DecodedEvent e;
   e.type = t;
@@ -218,6 +225,7 @@ void KeyDecoder::EmitChar(char32_t u, int mods) {
   }
   auto b = UnicodeToCp437(u);
   if (b && *b != 0) EmitKey(*b, flags);
+  else EmitNoCp437(flags);
 }
 
 void KeyDecoder::EmitControl(unsigned char c, bool alt) {
@@ -321,7 +329,8 @@ std::size_t KeyDecoder::ParseEsc(std::string_view s, bool flushing) {
     return 1;
   }
   auto b = UnicodeToCp437(u);
-  if (b) EmitKey(*b, kbflag::kAlt);
+  if (b && *b != 0) EmitKey(*b, kbflag::kAlt);
+  else EmitNoCp437(kbflag::kAlt);
   return 1 + static_cast<std::size_t>(n);
 }
 

@@ -42,6 +42,9 @@ struct DecodedEvent {
   std::string raw;         // the bytes it came from
 };
 
+// A character with no CP437 code (see key::kNoCp437).
+inline bool IsNoCp437(const InputEvent& e) { return e.kind == InputEvent::Kind::kKey && e.key == 0; }
+
 class KeyDecoder {
  public:
   // Which reading of the few codes that terminals disagree on.
@@ -79,6 +82,7 @@ class KeyDecoder {
   void HandleCsi(const Csi& c, bool alt);
   void HandleKitty(const Csi& c, bool alt);
   void EmitKey(KeyCode k, std::uint16_t flags);
+  void EmitNoCp437(std::uint16_t flags);
   void EmitChar(char32_t u, int mods);  // mods: 1 shift, 2 alt, 4 ctrl
   void EmitFunctional(int fn, int mods);
   void EmitReply(DecodedEvent::Type t, int a = 0, int b = 0);

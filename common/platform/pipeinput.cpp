@@ -51,7 +51,7 @@ void PipeInput::Wait(int timeoutMs) {
 std::optional<InputEvent> PipeInput::NextEvent() {
   ReadSome(0);
   while (auto d = decoder_.Next())
-    if (d->type == DecodedEvent::Type::kInput) return d->input;
+    if (d->type == DecodedEvent::Type::kInput && !IsNoCp437(d->input)) return d->input;
   if (escDue_) {
     escDue_ = false;
     return InputEvent::Key(key::kEsc);

@@ -1,5 +1,7 @@
 #include "renderer.h"
 
+#include "textwrap.h"
+
 #include <cstdio>
 
 namespace vntx {
@@ -61,16 +63,21 @@ std::string Renderer::Notice(int termCols, int termRows, int rows) {
                 "This terminal is %dx%d. The program needs at least 80x%d: "
                 "please make the window larger.",
                 termCols, termRows, rows);
-  // Wrap the notice to the narrow width by hand (autowrap is off).
-  std::string text = buf;
+  // Wrapped by hand at blanks (autowrap is off).
   int width = termCols > 0 ? termCols : 80;
   int row = 1;
-  for (std::size_t pos = 0; pos < text.size() && row <= std::max(termRows, 1);
-       pos += static_cast<std::size_t>(width), ++row) {
-    MoveTo(out, 1, row);
-    out += text.substr(pos, static_cast<std::size_t>(width));
+  for (const auto& line : WrapAtBlanks(buf, static_cast<std::size_t>(width))) {
+    if (row > std::max(termRows, 1)) break;
+    MoveTo(out, 1, row++);
+    out += line;
   }
   return out;
+}
+
+bool Renderer::Fits(int rows, int termCols, int termRows) {
+  if (termCols < Screen::kCols) return false;
+  // A 43/50-line screen shows in part on 25 lines or more.
+  return termRows >= rows || (rows > 25 && termRows >= 25);
 }
 
 std::string Renderer::Frame(const Screen& s, int termCols, int termRows) {
@@ -79,7 +86,7 @@ std::string Renderer::Frame(const Screen& s, int termCols, int termRows) {
   // fit, and a notice on the terminal's last line.
   const bool partial = rows > 25 && termRows < rows && termRows >= 25 && termCols >= Screen::kCols;
   const int shownRows = partial ? termRows - 1 : rows;
-  if (!partial && (termCols < Screen::kCols || termRows < rows)) {
+  if (!Fits(rows, termCols, termRows)) {
     valid_ = false;
     if (noticeShown_) return {};
     noticeShown_ = true;

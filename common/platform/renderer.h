@@ -33,6 +33,9 @@ class Renderer {
  public:
   explicit Renderer(RendererOptions o = {}) : opt_(o) {}
   std::string Frame(const Screen& s, int termCols, int termRows);
+  // Whether a screen of `rows` shows on a terminal of that size; when it
+  // does not, Frame gives the "make the window larger" notice instead.
+  static bool Fits(int rows, int termCols, int termRows);
   void Invalidate() {
     valid_ = false;
     noticeShown_ = false;

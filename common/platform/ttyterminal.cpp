@@ -17,6 +17,7 @@
 #include "platform/env.h"
 
 #ifdef __linux__
+#include <linux/kd.h>
 #include <linux/tiocl.h>
 #endif
 
@@ -207,6 +208,15 @@ bool ConsoleShiftState(int fd, std::uint16_t* flags) {
 
 }  // namespace
 
+bool TtyTerminal::OnConsole() const {
+#ifdef __linux__
+  char type = 0;
+  return ::ioctl(fd_, KDGKBTYPE, &type) == 0 && (type == KB_101 || type == KB_84);
+#else
+  return false;
+#endif
+}
+
 std::unique_ptr<TtyTerminal> TtyTerminal::Open(const TtyOptions& options) {
   if (gInstance) return nullptr;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -382,6 +392,7 @@ void TtyTerminal::HandleWakeups() {
 void TtyTerminal::Present(const Screen& screen) {
   HandleWakeups();
   if (!g.active || options_.keyboardOnly) return;
+  presentedRows_ = screen.Rows();
   std::string frame = renderer_.Frame(screen, cols_, rows_);
   if (!frame.empty()) WriteAll(frame);
   UpdateExitPosition(screen);
@@ -502,6 +513,7 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
       case DecodedEvent::Type::kInput:
         break;
     }
+    if (IsNoCp437(d->input) && !options_.reportNoCp437) continue;
     if (d->input.kind == InputEvent::Kind::kKey && kittyActive_ && signalKeys_ &&
         (d->input.flags & kbflag::kCtrl) && !(d->input.flags & kbflag::kAlt)) {
       // The kitty protocol sends Ctrl-C, Ctrl-Z and Ctrl-\ as keys; they
@@ -510,6 +522,10 @@ std::optional<InputEvent> TtyTerminal::NextEvent() {
       if (d->input.key == 26) { raise(SIGTSTP); continue; }
       if (d->input.key == 28) raise(SIGQUIT);
     }
+    // Under the "make the window larger" notice the program cannot be
+    // seen: a key would act unseen (move on, mark a user deleted). Only
+    // Ctrl-C, a signal, still ends it.
+    if (presentedRows_ > 0 && !Renderer::Fits(presentedRows_, cols_, rows_)) continue;
     lastRaw_ = d->raw;
     if (d->input.kind == InputEvent::Kind::kKey) {
       lastKeyFlags_ = d->input.flags;

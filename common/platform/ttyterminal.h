@@ -42,6 +42,9 @@ struct TtyOptions {
   // the sysop sits at the terminal); nothing is drawn or sent but the
   // terminal's raw mode is set.
   bool keyboardOnly = false;
+  // A diagnostic that shows every key also gets the characters CP437 has
+  // no code for, as key::kNoCp437; programs never see them.
+  bool reportNoCp437 = false;
 };
 
 class TtyTerminal : public TerminalBackend {
@@ -63,6 +66,9 @@ class TtyTerminal : public TerminalBackend {
   // What the terminal told about itself (for KEYCHECK).
   bool KittyProtocol() const { return kittyActive_; }
   bool LinuxConsole() const { return linuxConsole_; }
+  // True when the terminal is a Linux virtual console itself (its keyboard
+  // answers KDGKBTYPE), not a program that sets TERM=linux.
+  bool OnConsole() const;
   Charset CharsetInUse() const { return renderer_.Options().charset; }
   int Columns() const { return cols_; }
   int Lines() const { return rows_; }
@@ -88,6 +94,7 @@ class TtyTerminal : public TerminalBackend {
   Renderer renderer_;
   int cols_ = 80, rows_ = 25;
   bool linuxConsole_ = false;
+  int presentedRows_ = 0;  // rows of the screen last presented
   bool shiftIoctl_ = false;
   bool kittyActive_ = false;
   bool kittyWanted_ = true;

@@ -98,7 +98,8 @@ enum class LoadResult { kOk, kMissing, kUnreadable };
 
 // Loads a one-record file: a file that cannot be opened is missing,
 // one holding less than a whole record is unreadable. Bytes past the record
-// are ignored.
+// are ignored. A directory, FIFO or device in its place throws DosError
+// ("<name> is not a regular file"), as File::TryOpen does.
 template <class Rec>
 LoadResult LoadSingleRecord(const std::string& path, Rec& out);
 

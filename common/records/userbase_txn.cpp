@@ -1,6 +1,8 @@
 #include "records/userbase_txn.h"
 
 #include <dirent.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/mman.h>
@@ -262,7 +264,9 @@ void ApplyOps(const std::string& dir, const std::vector<JournalOp>& ops) {
   for (const auto& op : ops) {
     if (op.kind == 'R') {
       std::string from = JoinPath(dir, op.a);
-      if (::access(from.c_str(), F_OK) == 0) RenameFile(from, JoinPath(dir, op.b));
+      std::string to = JoinPath(dir, op.b);
+      // A failure is the target's: the work name means nothing to a sysop.
+      if (::access(from.c_str(), F_OK) == 0 && ::rename(from.c_str(), to.c_str()) != 0) ThrowErrno(to, true);
     } else if (op.kind == 'D') {
       Unlink(JoinPath(dir, op.a));
     } else {
@@ -276,6 +280,42 @@ void ApplyOps(const std::string& dir, const std::vector<JournalOp>& ops) {
   for (const auto& d : hostDirs) SyncDirBestEffort(d);
   SyncDir(dir);
   TxnCheckpoint();
+}
+
+// After the commit point every step is repeated a few times before
+// giving up: a passing fault (a busy disk, an interrupted call) must not
+// leave the files half changed until the next run.
+constexpr int kFinishAttempts = 3;
+constexpr useconds_t kFinishPauseUs = 20000;
+
+// Carries out a committed journal: operations, patches, then the journal
+// itself goes. Every step can be repeated, so a failure is retried from
+// the start; one that persists is reported with the file that is in the
+// way and what the next run will do.
+void FinishCommitted(const std::string& dir, const std::vector<JournalOp>& ops, const TxnPatches& patches) {
+  std::string journal = JoinPath(dir, kUserBaseJournal);
+  for (int attempt = 1;; ++attempt) {
+    try {
+      SyncDir(dir);  // the journal is on the disk before anything it names changes
+      TxnCheckpoint();
+      ApplyOps(dir, ops);
+      ApplyPatches(dir, patches);
+      Unlink(journal);
+      TxnCheckpoint();
+      SyncDir(dir);
+      return;
+    } catch (const DosError& e) {
+      if (attempt < kFinishAttempts) {
+        ::usleep(kFinishPauseUs);
+        continue;
+      }
+      std::string name = BaseName(e.file());
+      std::string reason = e.detail().empty() ? std::string(DosErrorText(e.code())) : e.detail();
+      throw DosError(e.code(), e.file(),
+                     "the new user files are saved, but " + name + " is in the way (" + reason +
+                         "); the next run finishes the change once " + name + " is removed or can be written");
+    }
+  }
 }
 
 }  // namespace
@@ -307,8 +347,7 @@ RecoveryResult RecoverUserBase(const std::string& dir) {
     std::vector<JournalOp> ops;
     TxnPatches patches;
     if (ParseJournal(text, ops, patches)) {
-      ApplyOps(dir, ops);
-      ApplyPatches(dir, patches);
+      FinishCommitted(dir, ops, patches);
       result = RecoveryResult::kRolledForward;
     } else {
       // Only a complete journal is ever renamed into place; a damaged one
@@ -651,8 +690,56 @@ void UserBaseTxn::StageSharedPatchedFiles() {
   patches_.items = std::move(rest);
 }
 
+// What would make a step after the commit point fail is looked for before
+// it, and refused with the name the sysop knows: a directory or device
+// under a target name, a target the directory cannot rename over (another
+// file system, an immutable file, another user's file where only owners
+// may replace files), a file to patch that cannot be written.
+void UserBaseTxn::CheckTargets() const {
+  struct stat dirSt {};
+  if (::stat(dir_.c_str(), &dirSt) != 0) ThrowErrno(dir_);
+  auto refuse = [](const std::string& path, const std::string& why) {
+    throw DosError(dos::kAccessDenied, path, BaseName(path) + " " + why + "; nothing was changed");
+  };
+  if (::access(dir_.c_str(), W_OK | X_OK) != 0) refuse(dir_, "is a directory this program may not change");
+  auto check = [&](const std::string& name, bool patched) {
+    std::string path = JoinPath(dir_, name);
+    struct stat linkSt {}, st {};
+    if (::lstat(path.c_str(), &linkSt) != 0) {
+      if (errno == ENOENT && !patched) return;
+      ThrowErrno(path);
+    }
+    if (::stat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT && !patched) return;  // a dangling link is replaced like a missing file
+      ThrowErrno(path);
+    }
+    if (!S_ISREG(st.st_mode)) refuse(path, "is not a regular file");
+    if (patched) {
+      if (::access(path.c_str(), W_OK) != 0) refuse(path, "is read-only");
+    } else if (linkSt.st_dev != dirSt.st_dev) {
+      refuse(path, "lies on another file system than its directory");
+    }
+    if (!patched && (dirSt.st_mode & S_ISVTX) && ::geteuid() != 0 && linkSt.st_uid != ::geteuid() &&
+        dirSt.st_uid != ::geteuid())
+      refuse(path, "belongs to another user and only its owner may replace it here");
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+      int flags = 0;
+      bool fixed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+      ::close(fd);
+      if (fixed) refuse(path, "is marked immutable or append-only");
+    }
+  };
+  for (const auto& op : ops_) {
+    if (op.kind == 'R') check(op.b, false);
+    if (op.kind == 'D') check(op.a, false);
+  }
+  for (const auto& name : patches_.files) check(name, true);
+}
+
 void UserBaseTxn::Commit() {
   if (committed_) return;
+  CheckTargets();
   StageSharedPatchedFiles();
   for (auto& s : staged_) s->WriteOut();
   for (auto& s : staged_) s->Finish();
@@ -682,16 +769,10 @@ void UserBaseTxn::Commit() {
   RenameFile(work, journal);
   pastCommitPoint_ = true;  // from here on the journal finishes the run
   TxnCheckpoint();
-  SyncDir(dir_);
-  TxnCheckpoint();
 
   std::vector<JournalOp> ops;
   for (const auto& op : ops_) ops.push_back(JournalOp{op.kind, op.a, op.b});
-  ApplyOps(dir_, ops);
-  ApplyPatches(dir_, patches_);
-  Unlink(journal);
-  TxnCheckpoint();
-  SyncDir(dir_);
+  FinishCommitted(dir_, ops, patches_);
   committed_ = true;
 }
 

@@ -218,7 +218,12 @@ class UserBaseTxn {
 
   // Makes every change at once. Throws DosError on failure: before the
   // commit point nothing has changed; after it the next RecoverUserBase
-  // finishes the run.
+  // finishes the run. Before the commit point every target name is
+  // checked (a regular file or absent, on the directory's file system,
+  // replaceable; a file to patch writable) and a bad one refused with its
+  // own name; after it each step is retried, and a failure that persists
+  // says which file is in the way and that the next run finishes the
+  // change once it is removed.
   void Commit();
   bool committed() const { return committed_; }
 
@@ -229,6 +234,7 @@ class UserBaseTxn {
     std::string b;
   };
   std::string NewWorkName();
+  void CheckTargets() const;
   void Claim(const std::string& name);
 
   std::string dir_;

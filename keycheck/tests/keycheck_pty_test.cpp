@@ -166,13 +166,29 @@ TEST(KeycheckPty, LegacyTerminalWithoutKittyReply) {
 TEST(KeycheckPty, Latin1TerminalAndLinuxConsoleKeys) {
   PtyTerminal t("linux", "de_DE.ISO-8859-1", false, false);
   ASSERT_TRUE(t.WaitFor("charset Latin-1")) << t.Text();
-  EXPECT_TRUE(t.WaitFor("Linux console")) << t.Text();
+  // TERM=linux on a pseudo-terminal: the keys are read the console's way,
+  // but this is no console, and the header does not say it is one.
+  EXPECT_EQ(t.Text().find("Linux console"), std::string::npos) << t.Text();
   t.Send("\x1b[[A");  // F1 the Linux console way
   EXPECT_TRUE(t.WaitFor("Last key : 3B00h  F1")) << t.Text();
   t.Send("\xE4");  // a Latin-1 a-umlaut
   EXPECT_TRUE(t.WaitFor("Last key : 0084h")) << t.Text();
   // Only 8-bit Latin-1 went out, never UTF-8 lead bytes.
   EXPECT_EQ(t.Output().find("\xC3"), std::string::npos);
+}
+
+// A character CP437 has no code for still gets its line, and a long
+// sequence keeps every byte (Alt-F10's closing "~").
+TEST(KeycheckPty, EveryKeyGetsAWholeLine) {
+  PtyTerminal t("xterm-256color", "C.UTF-8", false);
+  ASSERT_TRUE(t.WaitFor("kitty keys off")) << t.Text();
+  t.Send("\xE2\x82\xAC");  // the euro sign
+  EXPECT_TRUE(t.WaitFor("(not in CP437)")) << t.Text();
+  EXPECT_TRUE(t.WaitFor("e2 82 ac")) << t.Text();
+  t.Send("\x1b[21;3~");  // Alt-F10
+  EXPECT_TRUE(t.WaitFor("Last key : 7100h")) << t.Text();
+  EXPECT_TRUE(t.WaitFor("1b 5b 32 31 3b 33 7e")) << t.Text();
+  EXPECT_TRUE(t.WaitFor("ESC [ 2 1 ; 3 ~")) << t.Text();
 }
 
 }  // namespace

@@ -171,6 +171,22 @@ TEST_F(KeycheckTmux, SmallWindowGetsANoticeAndTheScreenComesBack) {
   EXPECT_TRUE(t.WaitFor("size 80x25")) << t.Screen();
 }
 
+// Keys typed while the notice hides the program are dropped: three Escs
+// would otherwise end it unseen.
+TEST_F(KeycheckTmux, KeysUnderTheSmallWindowNoticeDoNothing) {
+  TmuxSession t("LANG=C.UTF-8 " + Keycheck());
+  ASSERT_TRUE(t.WaitFor("Esc three times")) << t.Screen();
+  t.Tmux("resize-window -x 60 -y 20");
+  ASSERT_TRUE(t.WaitFor("This terminal is 60x20")) << t.Screen();
+  t.Keys("Escape Escape Escape F5");
+  t.Tmux("resize-window -x 80 -y 25");
+  EXPECT_TRUE(t.WaitFor("size 80x25")) << t.Screen();
+  t.Keys("F2");
+  EXPECT_TRUE(t.WaitFor("3C00h  F2")) << t.Screen();
+  EXPECT_EQ(t.Screen().find("001Bh  Esc"), std::string::npos) << t.Screen();
+  EXPECT_EQ(t.Screen().find("F5"), std::string::npos) << t.Screen();
+}
+
 TEST_F(KeycheckTmux, SuspendAndResume) {
   TmuxSession t("PS1='$ ' LANG=C.UTF-8 exec bash --norc --noprofile -i");
   ASSERT_TRUE(t.WaitFor("$")) << t.Screen();

@@ -1,6 +1,7 @@
 // The real COMPACT executable on real directories: the sample system, exit
 // codes, and runs killed at every step of their work.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -56,6 +57,7 @@ Result Exec(const std::vector<std::string>& argv, const std::string& dir,
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, 1);
+    ::dup2(fd, 2);  // the runtime error report too
     ::setenv("VNTX_NOW", "2026-12-16 10:00", 1);
     for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> args;
@@ -134,6 +136,29 @@ TEST(CompactProgram, ExitCodes) {
   Result missing = Exec({Bin("COMPACT")}, dir);
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.out.find("Error: USERS.BBS not found."), std::string::npos);
+}
+
+// A directory where a backup goes is refused before anything changes,
+// with its own name; a FIFO in place of a user file is never waited on.
+TEST(CompactProgram, TargetsAndFilesThatAreNotRegularFiles) {
+  TempDir root;
+  std::string dir = root / "sample";
+  ASSERT_EQ(Exec({Bin("MKSAMPLE"), dir}, root.path()).code, 0);
+  fs::create_directory(dir + "/VUSERS.BAK");
+  Snapshot before = State(dir);
+  Result r = Exec({Bin("COMPACT"), "-B"}, dir);
+  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(State(dir), before);
+  EXPECT_NE(r.out.find("VUSERS.BAK is not a regular file; nothing was changed"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("VTXN"), std::string::npos) << r.out;
+  fs::remove(dir + "/VUSERS.BAK");
+  EXPECT_EQ(Exec({Bin("COMPACT"), "-B"}, dir).code, 0);
+
+  fs::remove(dir + "/VUSERS.BBS");
+  ASSERT_EQ(::mkfifo((dir + "/VUSERS.BBS").c_str(), 0666), 0);
+  r = Exec({Bin("COMPACT")}, dir);
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.out.find("VUSERS.BBS is not a regular file"), std::string::npos) << r.out;
 }
 
 // ---- interrupted runs ----

@@ -93,6 +93,29 @@ TEST_F(LineupExe, PlainLinesWhenNotATerminal) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(LineupExe, AnEmptyUserBaseIsSaidSo) {
+  tb::WriteBase(base(), tb::MakeBase(0));
+  auto r = RunLineup(base(), {"LAST+"}, {}, dir.path());
+  EXPECT_EQ(r.code, 7);  // no users
+  EXPECT_NE(r.out.find("USERS.BBS holds no users; there is nothing to sort."), std::string::npos) << r.out;
+}
+
+// A directory or FIFO named USERS.BBS is neither in use nor waited on.
+TEST_F(LineupExe, AUsersFileThatIsNotARegularFile) {
+  for (bool fifo : {false, true}) {
+    std::filesystem::remove_all(base());
+    std::filesystem::create_directory(base());
+    if (fifo)
+      ASSERT_EQ(::mkfifo((base() + "/USERS.BBS").c_str(), 0666), 0);
+    else
+      std::filesystem::create_directory(base() + "/USERS.BBS");
+    auto r = RunLineup(base(), {"LAST+"}, {}, dir.path());
+    EXPECT_EQ(r.code, 3);  // USERS.BBS cannot be opened
+    EXPECT_NE(r.out.find("USERS.BBS is not a regular file! Nothing was changed."), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("currently using"), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(LineupExe, ConfigFromVntxDirectoryThenPath) {
   tb::WriteBase(base(), tb::MakeBase(30));
   std::string pathDir = dir / "pathdir";

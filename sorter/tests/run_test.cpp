@@ -180,9 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"no keys anywhere", {}, "SORTBY last\n", 5, level::kUsage, "\xFE Usage: LINEUP [<option><method> ...]"},
         LevelCase{"nothing identified", {"XYZ"}, {}, 5, level::kNoKey, "\xFE Sorting by: Nothing!"},
         LevelCase{"no USERS.BBS", {"LAST"}, {}, -1, level::kUsersUnopenable, "\xFE Critical error:"},
-        LevelCase{"USERS.BBS refused", {"LAST"}, {}, -2, level::kUsersInUse,
-                  "\xFE Some program is currently using USERS.BBS. Please try later again."},
-        LevelCase{"empty base", {"LAST"}, {}, 0, level::kNoUsers, "  1) Last Name (Ascending)"},
+        // A directory is no file in use: it is named for what it is.
+        LevelCase{"USERS.BBS refused", {"LAST"}, {}, -2, level::kUsersUnopenable,
+                  "  USERS.BBS is not a regular file! Nothing was changed."},
+        LevelCase{"empty base", {"LAST"}, {}, 0, level::kNoUsers,
+                  "\xFE USERS.BBS holds no users; there is nothing to sort."},
         LevelCase{"too many users", {"LAST"}, {}, 32768, level::kNoMemory,
                   "  Too many users (32768) to sort, at most 32767! Nothing was changed."}),
     [](const auto& param) {

@@ -3,7 +3,9 @@
 //
 //   MKSAMPLE [--drive L] <dir>
 //   MKSAMPLE --users N [--deleted PCT] [--seed S] [--no-lastread] <dir>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 
@@ -54,7 +56,12 @@ int main(int argc, char** argv) {
         gen.lastRead = false;
       } else if (a == "--drive") {
         std::string d = value();
-        sample.drive = d.empty() ? 'C' : static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
+        // The tools map only VNTX_DRIVE_A .. VNTX_DRIVE_Z.
+        if (d.size() != 1 || !std::isalpha(static_cast<unsigned char>(d[0]))) {
+          std::fprintf(stderr, "MKSAMPLE: --drive takes a drive letter A to Z, not \"%s\"\n", d.c_str());
+          return 1;
+        }
+        sample.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
       } else if (a == "-h" || a == "--help") {
         Usage();
         return 0;
@@ -69,13 +76,26 @@ int main(int argc, char** argv) {
       Usage();
       return 1;
     }
-    if (generated) {
-      vntx::mksample::WriteGeneratedUserBase(dir, gen);
-      std::printf("Wrote a generated user base of %d users into %s\n", gen.users, dir.c_str());
-    } else {
-      char drive = vntx::mksample::WriteSampleSystem(dir, sample);
-      std::printf("Wrote the sample system into %s\n", dir.c_str());
-      if (drive) std::printf("Paths inside it are on drive %c: set VNTX_DRIVE_%c to that directory.\n", drive, drive);
+    std::error_code ec;
+    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)) {
+      std::fprintf(stderr, "MKSAMPLE: %s is not a directory\n", dir.c_str());
+      return 1;
+    }
+    try {
+      if (generated) {
+        vntx::mksample::WriteGeneratedUserBase(dir, gen);
+        std::printf("Wrote a generated user base of %d users into %s\n", gen.users, dir.c_str());
+      } else {
+        char drive = vntx::mksample::WriteSampleSystem(dir, sample);
+        std::printf("Wrote the sample system into %s\n", dir.c_str());
+        if (drive) std::printf("Paths inside it are on drive %c: set VNTX_DRIVE_%c to that directory.\n", drive, drive);
+      }
+    } catch (const std::exception& e) {
+      // A name too long, a file in the way, a full disk: said plainly.
+      const auto* fe = dynamic_cast<const std::filesystem::filesystem_error*>(&e);
+      std::fprintf(stderr, "MKSAMPLE: cannot write the sample into %s: %s\n", dir.c_str(),
+                   fe ? fe->code().message().c_str() : e.what());
+      return 1;
     }
     return 0;
   });

@@ -63,12 +63,58 @@ TEST_F(EditorTest, EmptyUserFilesAskToAddOne) {
   EXPECT_EQ(farewell_, std::vector<std::string>{"User files not found !"});
 }
 
+// The repair is announced and waits for a key before it writes, and its
+// result stays on screen until the next key.
 TEST_F(EditorTest, BrokenLinkIsRepairedWhenShown) {
   Write({MakeUser("Ari Malli", 0), MakeUser("Tero Esimerkki", 0)},
         {MakeExt("Ari Malli", 0, "Arska"), MakeExt("Tero Esimerkki", 7, "Tero")});
-  Run({{nullptr, {key::kRight}}, {[&] { EXPECT_EQ(At(16, 3, 5), "Tero "); }, {key::kF10}}});
+  Run({{nullptr, {key::kRight}},
+       {[&] {
+          EXPECT_NE(TheScreen().Text().find("Your user files are corrupted"), std::string::npos);
+          EXPECT_EQ(MainOnDisk(1).ExtPointer(), 0);  // nothing written yet
+          EXPECT_EQ(ExtOnDisk(1).UserPointer(), 7);
+        },
+        {key::kEnter}},
+       {[&] { EXPECT_NE(TheScreen().Text().find("Problem fixed"), std::string::npos); }, {key::kEnter}},
+       {[&] { EXPECT_EQ(At(16, 3, 5), "Tero "); }, {key::kF10}}});
   EXPECT_EQ(MainOnDisk(1).ExtPointer(), 1);
   EXPECT_EQ(ExtOnDisk(1).UserPointer(), 1);
+}
+
+TEST_F(EditorTest, ALinkToNothingIsClearedOnlyAfterTheSysopSawIt) {
+  Write({MakeUser("Ari Malli", 5)}, {});
+  Run({{[&] {
+          EXPECT_NE(TheScreen().Text().find("Your user files are corrupted"), std::string::npos);
+          EXPECT_EQ(MainOnDisk(0).ExtPointer(), 5);
+        },
+        {key::kEnter}},
+       {[&] { EXPECT_NE(TheScreen().Text().find("the link is cleared"), std::string::npos); }, {key::kEnter}},
+       {nullptr, {key::kF10}}});
+  EXPECT_EQ(MainOnDisk(0).ExtPointer(), -1);
+}
+
+// VUSERS.BBS gone next to users: asked about, never made anew unasked.
+TEST_F(EditorTest, MissingExtendedFileIsAskedAbout) {
+  WriteUsers({"Ari Malli"});
+  ::unlink((sys_ / "VUSERS.BBS").c_str());
+  int code = Run({{[&] { EXPECT_NE(TheScreen().Text().find("Make a new, empty VUSERS.BBS ?"), std::string::npos); },
+                   {'n'}}});
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(farewell_, std::vector<std::string>{"VUSERS.BBS not found; nothing was changed."});
+  EXPECT_FALSE(FileExists(sys_ / "VUSERS.BBS"));
+  EXPECT_EQ(MainOnDisk(0).ExtPointer(), 0);
+}
+
+TEST_F(EditorTest, BytesAfterTheLastWholeRecordAreMentioned) {
+  WriteUsers({"Ari Malli"});
+  sys_.Write("USERS.BBS", sys_.Read("USERS.BBS") + std::string(20, 'z'));
+  Run({{[&] {
+          EXPECT_NE(TheScreen().Text().find("USERS.BBS ends in 20 bytes that are no whole record"), std::string::npos)
+              << TheScreen().Text();
+        },
+        {key::kEnter}},
+       {[&] { EXPECT_EQ(At(16, 2, 9), "Ari Malli"); }, {key::kF10}}});
+  EXPECT_EQ(sys_.Read("USERS.BBS").size(), 158u + 20u);
 }
 
 TEST_F(EditorTest, UserWithoutExtendedRecordShowsDashes) {
@@ -232,7 +278,22 @@ TEST_F(EditorTest, HelpWindowAndIndex) {
           EXPECT_EQ(TheScreen().Get(79, 23).ch, 0xBC);
         },
         {key::kF1}},
-       {[&] { EXPECT_NE(Row(2).find("Index"), std::string::npos); }, {key::kEsc, key::kEsc, key::kF10}}});
+       {[&] {
+          EXPECT_NE(Row(2).find("Index"), std::string::npos);
+          EXPECT_EQ(Row(2).find("creen"), std::string::npos) << Row(2);  // nothing of the longer title
+        },
+        {key::kEsc, key::kEsc, key::kF10}}});
+}
+
+// F1 in the questionnaire viewer shows its help and leaves it open.
+TEST_F(EditorTest, F1InTheQuestionnaireViewerShowsItsHelp) {
+  WriteUsers({"Tero Esimerkki"});
+  sys_.Write("newuser.asw", "** Tero Esimerkki answered on 12-01-26\r\nQ: A\r\n");
+  Run({{nullptr, {key::kF3}},
+       {[&] { EXPECT_EQ(At(3, 5, 5), " Q: A"); }, {key::kF1}},
+       {[&] { EXPECT_NE(Row(2).find("Questionnaire answers"), std::string::npos) << Row(2); }, {key::kEsc}},
+       {[&] { EXPECT_EQ(At(3, 5, 5), " Q: A"); }, {key::kEnter}},
+       {[&] { EXPECT_EQ(TheScreen().Text().find(" Q: A"), std::string::npos); }, {key::kF10}}});
 }
 
 TEST_F(EditorTest, CorruptHelpFileIsReportedAndF1SaysSo) {

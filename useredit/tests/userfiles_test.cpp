@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/doserror.h"
+
 #include "newuser.h"
 #include "platform/fileio.h"
 #include "records/namekey.h"
@@ -45,8 +47,9 @@ Rec ReadRecord(const TempDir& d, const std::string& name, int n) {
 }
 
 struct Recorder : RepairObserver {
-  int started = 0, fixed = 0, ended = 0;
+  int started = 0, fixed = 0, unlinked = 0, ended = 0;
   void RepairStarted() override { ++started; }
+  void RepairUnlinked() override { ++unlinked; }
   void RepairSucceeded() override { ++fixed; }
   void RepairEnded() override { ++ended; }
 };
@@ -85,11 +88,12 @@ TEST(UserFilesOpen, AnUnopenableFileIsNeverTruncated) {
   TempDir d;
   WriteRecords<UserRecord>(d, "USERS.BBS", {Main("A", -1)});
   std::filesystem::create_directory(d / "VUSERS.BBS");
+  // A directory is no file to create over: it is named for what it is.
   try {
     UserFiles::Open(d.path());
     FAIL();
-  } catch (const UserFilesOpenError& e) {
-    EXPECT_EQ(e.which(), UserFileId::kExtUsers);
+  } catch (const DosError& e) {
+    EXPECT_EQ(e.detail(), "VUSERS.BBS is not a regular file");
   }
   EXPECT_EQ(d.Read("USERS.BBS").size(), UserRecord::kSize);
 }
@@ -147,7 +151,10 @@ TEST(UserLoad, PointerOutsideExtFileIsWrittenBackAsNone) {
   Recorder rec;
   auto u = files.Load(0, kDefaults, &rec);
   EXPECT_FALSE(u.hasExt);
-  EXPECT_EQ(rec.started, 0);  // no search, as for -1
+  // Announced before the write, no search, and said to be cleared.
+  EXPECT_EQ(rec.started, 1);
+  EXPECT_EQ(rec.fixed, 0);
+  EXPECT_EQ(rec.unlinked, 1);
   EXPECT_EQ(ReadRecord<UserRecord>(d, "USERS.BBS", 0).ExtPointer(), -1);
 }
 

@@ -283,6 +283,57 @@ TEST_F(Util, InitFileAreasWithoutFlsearch) {
   EXPECT_NE(Util_({"INITFILEAREAS", "-F"}).out.find("Can't find FLSEARCH.BBS, exiting..."), std::string::npos);
 }
 
+// A path field pulled long by its length byte ends in the field's padding:
+// handed to the system it would be cut at the NUL and name another file.
+TEST_F(Util, InitFileAreasRefusesAPathWithAControlCharacter) {
+  WriteFile(sys / "USERS.BBS", std::string(158, 'u'));
+  WriteRecords<FileAreaRecord>(sys / "FLSEARCH.BBS", {FileArea("Good", "C:\\GOOD", 1),
+                                                      FileArea("New Uploads", std::string("USERS.BBS\0", 10), 1),
+                                                      FileArea("Escape", "USERS.BBS\x1B[2J", 1)});
+  auto r = Util_({"INITFILEAREAS", "-D"});
+  EXPECT_EQ(ReadFile(sys / "USERS.BBS"), std::string(158, 'u'));
+  EXPECT_NE(r.out.find("FLSEARCH.BBS, area 2, AreaPath: the path holds the control character 00h; nothing is "
+                       "read or written through it\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("FLSEARCH.BBS, area 3, AreaPath: the path holds the control character 1Bh"), std::string::npos);
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos) << "the bad path itself is never shown";
+  EXPECT_EQ(ReadFile(driveC / "GOOD" / "DIR.BBS"), "Good");
+}
+
+TEST_F(NodeStatus, RefusesANodePathWithAControlCharacter) {
+  WriteFile(sys / "USERS.BBS", std::string(158, 'u'));
+  ExtConfig ext;
+  ext.SetNodeCount(4);
+  ext.SetNodePath(std::string("USERS.BBS\0", 10));
+  WriteFile(sys / "VCONFIG.BBS", Bytes(ext));
+  auto r = Util_({"NODESTATUS", "1", "2"});
+  EXPECT_EQ(ReadFile(sys / "USERS.BBS"), std::string(158, 'u'));
+  EXPECT_NE(r.out.find("VCONFIG.BBS, record 1, NodePath: the path holds the control character 00h"), std::string::npos)
+      << r.out;
+}
+
+// "C:\.." is the root of C:, as on DOS: nothing is made beside the drive.
+TEST_F(Util, InitFileAreasStaysOnItsDrive) {
+  WriteRecords<FileAreaRecord>(sys / "FLSEARCH.BBS", {FileArea("Up", "C:\\..\\ESCAPED\\AREA", 1)});
+  Util_({"INITFILEAREAS", "-F", "-D"});
+  EXPECT_FALSE(fs::exists(dir / "ESCAPED"));
+  EXPECT_TRUE(fs::exists(driveC / "ESCAPED" / "AREA" / "DIR.BBS"));
+}
+
+// A FIFO, device or directory where a data file belongs: said at once,
+// never waited on.
+TEST_F(Util, DataFilesThatAreNotRegularFiles) {
+  ASSERT_EQ(::mkfifo((sys / "FLSEARCH.BBS").c_str(), 0666), 0);
+  auto r = Util_({"INITFILEAREAS", "-F"});
+  EXPECT_NE(r.out.find("FLSEARCH.BBS is not a regular file"), std::string::npos) << r.out;
+  fs::create_directories(sys / "VCONFIG.BBS");
+  r = Util_({"NODESTATUS", "1", "2"});
+  EXPECT_NE(r.out.find("VCONFIG.BBS is not a regular file") + r.err.find("VCONFIG.BBS is not a regular file"),
+            2 * std::string::npos)
+      << r.out << r.err;
+}
+
 // FILEDATE, with time stamps set in UTC (the program runs with TZ=UTC).
 timespec Stamp(int y, int mo, int d, int h, int mi, int s) {
   std::tm tm{};

@@ -43,6 +43,9 @@ const Case kCases[] = {
     {"utf-8", "é", "\xC3\xA9", 0x82},
     {"utf-8", "Ö", "\xC3\x96", 0x99},
     {"utf-8", "ß", "\xC3\x9F", 0xE1},
+    // No CP437 code: reported as such, so that a diagnostic can show it.
+    {"utf-8", "euro sign", "\xE2\x82\xAC", key::kNoCp437},
+    {"utf-8", "Alt-euro sign", "\x1b\xE2\x82\xAC", key::kNoCp437},
     {"utf-8", "box line", "\xE2\x94\x82", 0xB3},
     // Alt as ESC prefix (xterm metaSendsEscape, tmux, screen, PuTTY, Linux).
     {"xterm", "Alt-X", "\x1bx", 0x2D00},
@@ -130,6 +133,7 @@ const Case kCases[] = {
     {"kitty", "Shift-a with text", "\x1b[97;2;65u", 'A'},
     {"kitty", "Shift-a alternate", "\x1b[97:65;2u", 'A'},
     {"kitty", "ä", "\x1b[228u", 0x84},
+    {"kitty", "euro sign", "\x1b[8364u", key::kNoCp437},
     {"kitty", "Ctrl-c", "\x1b[99;5u", 3},
     {"kitty", "Alt-x", "\x1b[120;3u", 0x2D00},
     {"kitty", "Ctrl-Alt-x", "\x1b[120;7u", 0x2D00},

@@ -192,6 +192,22 @@ TEST(Renderer, SmallTerminalGetsANoticeThenTheScreen) {
   ExpectSame(s, big);
 }
 
+// The notice breaks between words, never inside one.
+TEST(Renderer, TheNoticeWrapsAtBlanks) {
+  Screen s;
+  Renderer r;
+  Emulator e(12, 23);
+  e.Feed(r.Frame(s, 23, 12));
+  std::string joined;
+  for (int row = 1; row <= 12; ++row) {
+    std::string text = e.RowText(row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty()) continue;
+    joined += (joined.empty() ? "" : " ") + text;
+  }
+  EXPECT_EQ(joined, "This terminal is 23x12. The program needs at least 80x25: please make the window larger.");
+}
+
 TEST(Renderer, AsciiTerminalGetsStandIns) {
   Screen s;
   s.WriteAt(1, 1, 0x07, "\xC9\xCD\xBB\x84");

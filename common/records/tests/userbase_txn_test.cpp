@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "platform/doserror.h"
 #include "records/namekey.h"
@@ -254,6 +255,79 @@ TEST(UserBaseTxn, DamagedJournalCommitsNothing) {
   EXPECT_EQ(RecoverUserBase(f.dir.path()), RecoveryResult::kRolledBack);
   EXPECT_EQ(TakeSnapshot(f.dir.path()), before);
   EXPECT_FALSE(RecoveryNote(RecoveryResult::kRolledBack).empty());
+}
+
+std::string Journal(const std::string& body) {
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(NameKey(body)));
+  return body + "END\t" + buf + "\n";
+}
+
+// What would fail after the commit point is refused before it, naming the
+// file the sysop knows, and nothing changes.
+TEST(UserBaseTxn, TargetsThatCannotBeReplacedAreRefusedBeforeTheCommit) {
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&)> spoil;
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"a directory for a backup", [](Fixture& f) { ::mkdir((f.dir / "USERS.BAK").c_str(), 0777); }, "USERS.BAK",
+       "is not a regular file"},
+      {"a FIFO for a backup", [](Fixture& f) { ::mkfifo((f.dir / "USERS.BAK").c_str(), 0666); }, "USERS.BAK",
+       "is not a regular file"},
+      {"a directory for a file to remove", [](Fixture& f) {
+         ::unlink((f.dir / "LASTREAD.BAK").c_str());
+         ::mkdir((f.dir / "LASTREAD.BAK").c_str(), 0777);
+       }, "LASTREAD.BAK", "is not a regular file"},
+      {"a read-only file to patch", [](Fixture& f) { ::chmod((f.dir / "VUSERS.BBS").c_str(), 0444); }, "VUSERS.BBS",
+       "is read-only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    c.spoil(f);
+    if (std::string(c.why) == "is read-only" && ::access((f.dir / "VUSERS.BBS").c_str(), W_OK) == 0)
+      continue;  // root writes anyway
+    Snapshot before = TakeSnapshot(f.dir.path());
+    try {
+      f.Run();
+      ADD_FAILURE() << "committed";
+    } catch (const DosError& e) {
+      EXPECT_EQ(e.file(), f.dir / c.name);
+      EXPECT_EQ(e.detail(), std::string(c.name) + " " + c.why + "; nothing was changed");
+    }
+    EXPECT_EQ(TakeSnapshot(f.dir.path()), before);
+    EXPECT_TRUE(testing::Exists(f.info / "5C7CFCB7.inf"));
+  }
+}
+
+// A file put in the way after the commit point: recovery retries, then
+// says which file and that the next run finishes the change; once it is
+// gone the next run does.
+TEST(UserBaseTxn, AFileInTheWayAfterTheCommitIsNamedAndTheNextRunFinishes) {
+  Fixture f;
+  WriteBytes(f.dir / "VTXN00-0.$$$", Fill(7, 'n'));
+  std::string text = Journal("VNTX USERBASE TXN 1\nR\tVTXN00-0.$$$\tUSERS.BAK\n");
+  WriteBytes(f.dir / kUserBaseJournal, Bytes(text.begin(), text.end()));
+  ::mkdir((f.dir / "USERS.BAK").c_str(), 0777);
+  WriteBytes(f.dir / "USERS.BAK/X", Fill(1, 'x'));
+  try {
+    RecoverUserBase(f.dir.path());
+    ADD_FAILURE() << "recovered through a directory";
+  } catch (const DosError& e) {
+    EXPECT_EQ(e.file(), f.dir / "USERS.BAK");
+    EXPECT_NE(e.detail().find("USERS.BAK is in the way"), std::string::npos) << e.detail();
+    EXPECT_NE(e.detail().find("the next run finishes the change once USERS.BAK is removed"), std::string::npos)
+        << e.detail();
+    EXPECT_EQ(e.detail().find("VTXN"), std::string::npos) << e.detail();
+  }
+  EXPECT_TRUE(testing::Exists(f.dir / kUserBaseJournal));
+  ::unlink((f.dir / "USERS.BAK/X").c_str());
+  ::rmdir((f.dir / "USERS.BAK").c_str());
+  EXPECT_EQ(RecoverUserBase(f.dir.path()), RecoveryResult::kRolledForward);
+  EXPECT_EQ(ReadBytes(f.dir / "USERS.BAK"), Fill(7, 'n'));
+  EXPECT_FALSE(testing::Exists(f.dir / kUserBaseJournal));
 }
 
 }  // namespace
