@@ -262,7 +262,7 @@ bool Receiver::TakeFile(const std::string& uploadDir) {
   std::optional<std::uint32_t> stamp;
   if (mtime_) stamp = UnixToDosTime(*mtime_);
   file_.Close(stamp);
-  session_.MarkReceivedComplete(listed_);
+  session_.MarkReceivedComplete(listed_, pos_);
   return true;
 }
 

@@ -362,6 +362,8 @@ int Sender::GetAnswer(int tries) {
 
 void Sender::EndSession() {
   Wire& w = *wire_;
+  // A cancelled session has ended already: the peer got the cancel sequence.
+  if (w.cancelSent()) return;
   w.FlowNormal();
   w.Flush();
   session_.ShowInfo("Session completed");
