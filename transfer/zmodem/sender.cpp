@@ -1,6 +1,7 @@
 // The Zmodem sender (download).
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/dospath.h"
 #include "transfer/convert.h"
@@ -12,6 +13,8 @@ namespace {
 constexpr std::size_t kMaxLength = 1024;
 // Internal result of the data phase besides frame types.
 constexpr int kFailed = -100;
+// A request for a position we are already resending from (see IsStale).
+constexpr int kStale = -101;
 
 std::string Lower(std::string s) {
   for (char& c : s)
@@ -251,9 +254,15 @@ int Sender::StreamFrom() {
     // While subpackets only collect in our buffer nothing has reached the
     // receiver that it could answer; look when they went out.
     if (wentOut && Interrupted()) {
-      w.DropOutput();
-      w.SendSubpacket(nullptr, 0, kZcrce);
-      return ZRPOS;  // the caller synchronises
+      // A stale request leaves the stream as it is: nothing is dropped, so
+      // the receiver, which has already taken it up again, sees no break.
+      const int t = w.ReceiveHeader();
+      if (t != ZRPOS || !IsStale(w.rxPos)) {
+        w.DropOutput();
+        w.SendSubpacket(nullptr, 0, kZcrce);
+        held_ = t;
+        return ZRPOS;  // the caller synchronises
+      }
     }
     if (atEnd) return ZEOF;
   }
@@ -265,6 +274,8 @@ int Sender::SendData() {
   repeat_ = 10;
   goodCount_ = 0;
   lastSync_ = 0;
+  restarted_ = false;
+  held_ = kNoHeader;
   w.ClearInput();
   bool sync = w.InputWaiting();
   for (;;) {
@@ -285,12 +296,10 @@ int Sender::SendData() {
       session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
       session_.ShowInfo("Waiting for receiver to acknowledge end of file.");
       w.SendBinHeader(ZEOF, sendPos_);
-      const int a = GetAnswer(5);
+      int a = GetAnswer(5);
+      while (a == kStale) a = GetAnswer(5);
       if (a == ZRINIT || a == ZSKIP || a == ZABORT || a == ZFERR) return a;
-      if (a == ZRPOS) {
-        w.DrainUntilQuiet();
-        break;
-      }
+      if (a == ZRPOS) break;
       if (a == ZACK) continue;
       return kFailed;
     }
@@ -308,10 +317,11 @@ int Sender::Synchronise() {
       session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
       w.FlowNormal();
       w.DropOutput();
-      w.DrainUntilQuiet();
     } else if (a == ZSKIP || a == ZRINIT || a == ZFERR || a == ZABORT) {
       return a;
-    } else if (a != ZACK && a != kTimeout) {
+    } else if (a != ZACK && a != kTimeout && a != kStale && a != kError) {
+      // A header the noise garbled (kError) is not the end: the receiver
+      // asks again until it gets what it wants.
       return kFailed;
     }
     w.FlowNormal();
@@ -323,10 +333,13 @@ int Sender::GetAnswer(int tries) {
   Wire& w = *wire_;
   for (;;) {
     if (!w.Carrier()) return kFailed;
-    const int t = w.ReceiveHeader();
-    w.ClearInput();
+    const int t = held_ != kNoHeader ? std::exchange(held_, kNoHeader) : w.ReceiveHeader();
     switch (t) {
       case ZRPOS:
+        if (IsStale(w.rxPos)) return kStale;
+        w.ClearInput();
+        staleUntil_ = sendPos_;
+        restarted_ = true;
         if (w.rxPos == lastSync_) {
           if (--repeat_ <= 0) {
             session_.ShowError("Transfer aborted due to too many errors.");
@@ -344,6 +357,7 @@ int Sender::GetAnswer(int tries) {
         return ZRPOS;
       case ZFIN:
       case kAborted:
+        w.ClearInput();
         return kFailed;
       case ZCAN:
       case ZSKIP:
@@ -351,8 +365,10 @@ int Sender::GetAnswer(int tries) {
       case ZACK:
       case ZABORT:
       case ZFERR:
+        w.ClearInput();
         return t;
       default:
+        w.ClearInput();
         if (--tries <= 0) return t < 0 ? t : kFailed;
         w.SendBinHeader(ZNAK, w.hdr);
         break;
