@@ -96,7 +96,8 @@ HeaderInfo ParseHeaderBlock(const std::uint8_t* d) {
     std::string digits = DigitsOnly(sizeField);
     bool ok = !digits.empty() && digits.size() <= 10;
     std::int64_t v = 0;
-    for (char c : digits) v = v * 10 + (c - '0');
+    if (ok)
+      for (char c : digits) v = v * 10 + (c - '0');
     if (ok && v > 0x7FFFFFFF) ok = false;
     if (ok) {
       h.size = v;

@@ -2,21 +2,7 @@
 
 #include <cstdio>
 
-#include "records/dates.h"
-
 namespace vntx::useredit {
-
-int AgeFromBirthday(std::string_view b, const DateTime& today) {
-  if (b.find('?') != std::string_view::npos || b.size() < 8) return kUnknownAge;
-  DateParts d = ParseDateText(b);
-  if (d.month < 1 || d.month > 12 || d.yy < 1 || d.yy > 99 || d.day < 1 || d.day > 31) return kUnknownAge;
-  int year = WindowedYear(d.yy);
-  if (year > today.year) year -= 100;
-  int age = today.year - year;
-  if (d.month > today.month || (d.month == today.month && d.day > today.day)) --age;
-  if (age < 0 || age >= 256) return kUnknownAge;
-  return age;
-}
 
 std::string AgeText(int age) {
   if (age == kUnknownAge) return "???";

@@ -6,19 +6,9 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "records/dates.h"
 
 namespace vntx::useredit {
-
-inline constexpr int kUnknownAge = 255;
-
-// Age in whole years from a "mm-dd-yy" birthday, kUnknownAge when the text
-// holds "?", is shorter than 8 characters, or has a month outside 1-12, a
-// year outside 1-99 or a day outside 1-31.
-//
-// Two-digit years: the 00-80 -> 2000-2080 window, except that a birth year
-// after this year is read one century earlier (nobody is born in the future,
-// and a 1975 birthday must not come out as 2075).
-int AgeFromBirthday(std::string_view birthday, const DateTime& today);
 
 // "???" for an unknown age, else the age right-aligned in three columns.
 std::string AgeText(int age);

@@ -24,8 +24,6 @@ std::optional<std::vector<std::string>> ListFiles(const std::string& hostDir, bo
   return names;
 }
 
-bool MakeOneDirectory(const std::string& hostPath) { return ::mkdir(hostPath.c_str(), 0777) == 0; }
-
 std::optional<timespec> ModificationTime(const std::string& hostPath) {
   struct stat st {};
   if (::stat(hostPath.c_str(), &st) != 0) return std::nullopt;

@@ -1,5 +1,5 @@
 // What VNTXUTIL needs of the host's directories: listings of ordinary
-// files, directory making and file modification times.
+// files and file modification times.
 #pragma once
 
 #include <ctime>
@@ -13,10 +13,6 @@ namespace vntx::util {
 // with "." count as hidden and are left out unless withHidden. Nothing when
 // the directory cannot be read.
 std::optional<std::vector<std::string>> ListFiles(const std::string& hostDir, bool withHidden);
-
-// Makes one directory level; false when it failed for any reason (it may
-// exist already).
-bool MakeOneDirectory(const std::string& hostPath);
 
 // Last-change time of a host file, or nothing.
 std::optional<timespec> ModificationTime(const std::string& hostPath);

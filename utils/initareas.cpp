@@ -6,6 +6,7 @@
 #include "platform/doserror.h"
 #include "platform/dospath.h"
 #include "platform/fileio.h"
+#include "platform/makedirs.h"
 #include "records/areas.h"
 #include "records/filelist.h"
 #include "records/textlines.h"
@@ -119,42 +120,18 @@ bool AddMissingFiles(const std::string& areaDos, const std::string& areaHost, Ut
   return true;
 }
 
-}  // namespace
-
-void MakeDirectoryWithParents(const std::string& dosPath, UtilScreen& screen) {
+// Makes the area directory with every missing level; failures of single
+// levels pass silently (the level may exist). A path of fewer than three
+// characters is refused with a message.
+void MakeAreaDirectory(const std::string& dosPath, UtilScreen& screen) {
   if (dosPath.size() < 3) {
     screen.Line("Unable to make directory: " + dosPath);
     return;
   }
-  std::string prefix;
-  std::string rest = dosPath;
-  bool hasDrive = rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]));
-  if (hasDrive) {
-    prefix = rest.substr(0, 2);
-    rest = rest.substr(2);
-  }
-  bool rooted = !rest.empty() && IsSep(rest[0]);
-  char sep = IsHostPath(dosPath) ? '/' : '\\';
-  // Relative paths are made where the area's files will be looked for,
-  // below the current directory.
-  bool first = true;
-  std::string component;
-  auto makeLevel = [&] {
-    if (component.empty()) return;
-    if (!first || hasDrive || rooted) prefix += sep;
-    prefix += component;
-    first = false;
-    component.clear();
-    MakeOneDirectory(MapDosPath(prefix));
-  };
-  for (char c : rest) {
-    if (IsSep(c))
-      makeLevel();
-    else
-      component += c;
-  }
-  makeLevel();
+  MakeDirectoryLevels(dosPath);
 }
+
+}  // namespace
 
 void InitFileAreas(const InitOptions& opts, UtilScreen& screen) {
   auto areas = ReadRecordList<FileAreaRecord>(kFileAreasFile, screen);
@@ -180,7 +157,7 @@ void InitFileAreas(const InitOptions& opts, UtilScreen& screen) {
     std::string host;
     try {
       host = MapDosPath(p);
-      MakeDirectoryWithParents(p, screen);
+      MakeAreaDirectory(p, screen);
     } catch (const DosError& e) {
       screen.Line("Unable to make directory: " + p + " (" + (e.detail().empty() ? e.what() : e.detail()) + ")");
       continue;

@@ -32,11 +32,6 @@ struct InitOptions {
 void InitFileAreas(const InitOptions& opts, UtilScreen& screen);
 void FixFileDates(UtilScreen& screen);
 
-// Makes a DOS directory path with all its parents on the host; failures of
-// single levels pass silently (the level may exist). A path of fewer than
-// three characters is refused with a message.
-void MakeDirectoryWithParents(const std::string& dosPath, UtilScreen& screen);
-
 // "dir\name" for a DOS directory, "dir/name" for a host one.
 std::string DosJoin(const std::string& dir, const std::string& name);
 

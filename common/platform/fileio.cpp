@@ -165,4 +165,34 @@ void ReplaceFileAtomically(const std::string& path, const void* data, std::size_
   SyncDirectoryOf(path);
 }
 
+bool CreateFileIfMissing(const std::string& path, const void* data, std::size_t len) {
+  if (FileExists(path)) return false;
+  std::string tmp = path + ".$$$";
+  {
+    File f = File::Create(tmp);
+    f.WriteAt(0, data, len);
+    f.Sync();
+  }
+  if (::link(tmp.c_str(), path.c_str()) == 0) {
+    ::unlink(tmp.c_str());
+    SyncDirectoryOf(path);
+    return true;
+  }
+  int err = errno;
+  ::unlink(tmp.c_str());
+  if (err == EEXIST) return false;
+  if (err != EPERM && err != EOPNOTSUPP) throw DosError(DosErrorFromErrno(err, true), path);
+  // File systems without hard links: an exclusive create does the same
+  // job, though a crash may then leave the file short.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    ThrowErrno(path, true);
+  }
+  File f = File::Open(path, OpenMode::kReadWrite);
+  ::close(fd);
+  f.WriteAt(0, data, len);
+  return true;
+}
+
 }  // namespace vntx

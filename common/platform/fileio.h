@@ -93,6 +93,12 @@ void WriteWholeFile(const std::string& path, const void* data, std::size_t len);
 // Writes a complete new file under a temporary name, syncs it and renames it
 // into place, so that readers see either the old or the new file.
 void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t len);
+// Writes a complete new file only when nothing of that name exists: the
+// bytes go to a work name first and are linked into place, so that the name
+// shows either nothing or the whole file, and a file that appeared in the
+// meantime is never replaced. False when the name was taken; throws DosError
+// on other failures.
+bool CreateFileIfMissing(const std::string& path, const void* data, std::size_t len);
 // Syncs the directory entry changes of the directory holding path.
 void SyncDirectoryOf(const std::string& path);
 

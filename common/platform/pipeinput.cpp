@@ -22,11 +22,14 @@ void PipeInput::ReadSome(int timeoutMs) {
   }
   std::string bytes;
   for (ssize_t i = 0; i < n; ++i) {
-    // Text lines: LF (or CR LF) is the Enter key.
+    // Text lines: LF (or CR LF) is the Enter key; an empty line is an Enter
+    // of its own. The CR of a CR LF may have come with the previous read.
     if (buf[i] == '\n') {
-      if (bytes.empty() || bytes.back() != '\r') bytes += '\r';
+      if (!afterCr_) bytes += '\r';
+      afterCr_ = false;
     } else {
       bytes += buf[i];
+      afterCr_ = buf[i] == '\r';
     }
   }
   decoder_.Feed(bytes);

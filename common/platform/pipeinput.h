@@ -25,6 +25,7 @@ class PipeInput : public TerminalBackend {
   KeyDecoder decoder_;
   bool eof_ = false;
   bool escDue_ = false;
+  bool afterCr_ = false;  // the last byte read was a CR
 };
 
 }  // namespace vntx

@@ -37,4 +37,14 @@ std::int64_t DayNumber(int year, int month, int day);
 // True for a month 1-12 and a day that exists in that month of that year.
 bool IsRealDate(int year, int month, int day);
 
+// Age in whole years from a "mm-dd-yy" birthday, kUnknownAge when the text
+// holds "?", is shorter than 8 characters, or has a month outside 1-12, a
+// year outside 1-99 or a day outside 1-31, or the date lies ahead of today.
+//
+// Two-digit years: the 00-80 -> 2000-2080 window, except that a birth year
+// after this year is read one century earlier (nobody is born in the future,
+// and a 1975 birthday must not come out as 2075).
+inline constexpr int kUnknownAge = 255;
+int AgeFromBirthday(std::string_view birthday, const DateTime& today);
+
 }  // namespace vntx

@@ -7,6 +7,7 @@
 #include "platform/doserror.h"
 #include "records/areas.h"
 #include "records/config.h"
+#include "records/newsystem.h"
 #include "records/nodes.h"
 #include "records/sysfiles.h"
 #include "tools/mksample/build.h"
@@ -177,6 +178,8 @@ const SampleArea kAreas[] = {
 
 void WriteConfig(const std::string& dir, const Paths& paths) {
   MainConfig c;
+  ExtConfig x;
+  ApplyNewSystemDefaults(c, x);
   c.SetCommPort(1);
   c.SetMenuPath(paths.Dir("MENUS"));
   c.SetTextPath(paths.Dir("TEXT"));
@@ -207,7 +210,6 @@ void WriteConfig(const std::string& dir, const Paths& paths) {
   c.SetEvent(0, ev);
   WriteWholeFile(dir + "/CONFIG.BBS", c.raw.data(), c.raw.size());
 
-  ExtConfig x;
   x.SetMsgBasePath(paths.Dir("MSGBASE"));
   x.SetPortName("COM1");
   x.SetAreaOptionFlags(3, 1);
@@ -217,8 +219,6 @@ void WriteConfig(const std::string& dir, const Paths& paths) {
   x.SetAreaDefaultMode(2);
   x.SetNodelistPath(paths.Dir("NODELIST"));
   x.SetUserInfoPath(paths.Dir("USERINFO"));
-  const std::uint8_t colours[] = {14, 11, 10, 13, 7, 10, 11, 12, 9, 7};
-  for (int i = 0; i < 10; ++i) x.SetUserColour(i, colours[i]);
   WriteWholeFile(dir + "/VCONFIG.BBS", x.raw.data(), x.raw.size());
 }
 

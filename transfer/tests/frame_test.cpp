@@ -219,6 +219,15 @@ TEST(HeaderBlock, Fields) {
   EXPECT_EQ(ParseHeaderBlock(Block("ABCDEFGHIJKLMNOP").data()).name, "abcdefghijklm");
 }
 
+TEST(HeaderBlock, OverlongSizeFallsBackToTheBlockCount) {
+  // Thirty digits do not fit any size; they must not be added up either.
+  auto b = Block(std::string("x\0" "900000000090000000009000000000 0", 34));
+  b[126] = 2;
+  HeaderInfo h = ParseHeaderBlock(b.data());
+  EXPECT_EQ(h.size, 128 * 2);
+  EXPECT_FALSE(h.dosTime);
+}
+
 // ---- Status window ---------------------------------------------------------
 
 struct FakeClock {

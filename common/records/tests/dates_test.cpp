@@ -53,5 +53,42 @@ TEST(IsRealDate, Cases) {
   EXPECT_FALSE(IsRealDate(2023, 4, 31));
 }
 
+DateTime Day(int y, int m, int d) {
+  DateTime t;
+  t.year = y;
+  t.month = m;
+  t.day = d;
+  return t;
+}
+
+TEST(Age, TableOfBirthdays) {
+  const DateTime today = Day(2026, 12, 16);
+  struct Case {
+    const char* birthday;
+    int age;
+  } cases[] = {
+      {"00.00.00", kUnknownAge},  // the new-user value
+      {"", kUnknownAge},
+      {"12-16-0", kUnknownAge},   // too short
+      {"1?-01-70", kUnknownAge},
+      {"13-01-70", kUnknownAge},
+      {"01-32-70", kUnknownAge},
+      {"01-01-00", kUnknownAge},  // year 0 counts as not recorded
+      {"05-04-05", 21},           // born 2005, not 121
+      {"05-04-75", 51},           // born 1975: the window must not make it 2075
+      {"05-04-99", 27},
+      {"12-15-90", 36},           // birthday earlier this month
+      {"12-16-90", 36},           // today
+      {"12-17-90", 35},           // later this month counts one year less
+      {"06-01-26", 0},
+      {"12-17-05", 20},           // the day before the birthday
+      {"12-16-05", 21},
+      {"?\?-?\?-?\?", kUnknownAge},
+      {"1-1-90", kUnknownAge},    // not mm-dd-yy
+      {"12-31-26", kUnknownAge},  // later this year: not born yet
+  };
+  for (const auto& c : cases) EXPECT_EQ(AgeFromBirthday(c.birthday, today), c.age) << c.birthday;
+}
+
 }  // namespace
 }  // namespace vntx

@@ -1,0 +1,22 @@
+// LIMITS.CTL: every line that parses is written back and parses to the
+// same record; bad lines are reported with a line number inside the text.
+#include <algorithm>
+
+#include "fuzzinput.h"
+#include "records/controltext.h"
+#include "records/textlines.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vntx;
+  const auto text = fuzz::Text(data, size);
+  std::vector<LimitsCtlProblem> problems;
+  const auto records = ParseLimitsCtl(text, &problems);
+  const auto lines = static_cast<int>(SplitTextLines(text).size());
+  for (const auto& p : problems) VNTX_FUZZ_CHECK(p.lineNumber >= 1 && p.lineNumber <= lines);
+  VNTX_FUZZ_CHECK(static_cast<int>(records.size() + problems.size()) <= lines);
+  for (const auto& r : records) {
+    const auto again = ParseLimitsCtlLine(LimitsCtlLine(r));
+    VNTX_FUZZ_CHECK(again && again->raw == r.raw);
+  }
+  return 0;
+}
