@@ -124,21 +124,6 @@ class Sender {
   std::uint32_t startOffset_ = 0;
   std::uint32_t lastSync_ = 0;
   int repeat_ = 10;
-  // Resynchronising without waiting for the line to go quiet: when the
-  // receiver asks for a position, everything we had sent beyond it is still
-  // on its way, and the receiver asks again for the same position for each
-  // stretch of it that it throws away. Those repeats are stale: acting on
-  // each would restart the stream again and again, and every restart lands
-  // in the middle of data the receiver has already taken up again. A repeat
-  // of the position we restarted at is therefore taken as stale until we
-  // have sent as far again as we had when the first request came; after
-  // that it is the receiver's real request (its first subpacket failed).
-  bool IsStale(std::uint32_t pos) const { return restarted_ && pos == lastSync_ && sendPos_ < staleUntil_; }
-  bool restarted_ = false;
-  std::uint32_t staleUntil_ = 0;
-  // A header read while streaming, handed to the next GetAnswer.
-  int held_ = kNoHeader;
-  static constexpr int kNoHeader = -1000;
   std::size_t length_ = 1024;
   unsigned goodCount_ = 0;
   unsigned threshold_ = 0;

@@ -13,8 +13,6 @@ namespace {
 constexpr std::size_t kMaxLength = 1024;
 // Internal result of the data phase besides frame types.
 constexpr int kFailed = -100;
-// A request for a position we are already resending from (see IsStale).
-constexpr int kStale = -101;
 
 std::string Lower(std::string s) {
   for (char& c : s)
@@ -254,15 +252,9 @@ int Sender::StreamFrom() {
     // While subpackets only collect in our buffer nothing has reached the
     // receiver that it could answer; look when they went out.
     if (wentOut && Interrupted()) {
-      // A stale request leaves the stream as it is: nothing is dropped, so
-      // the receiver, which has already taken it up again, sees no break.
-      const int t = w.ReceiveHeader();
-      if (t != ZRPOS || !IsStale(w.rxPos)) {
-        w.DropOutput();
-        w.SendSubpacket(nullptr, 0, kZcrce);
-        held_ = t;
-        return ZRPOS;  // the caller synchronises
-      }
+      w.DropOutput();
+      w.SendSubpacket(nullptr, 0, kZcrce);
+      return ZRPOS;  // the caller synchronises
     }
     if (atEnd) return ZEOF;
   }
@@ -274,8 +266,6 @@ int Sender::SendData() {
   repeat_ = 10;
   goodCount_ = 0;
   lastSync_ = 0;
-  restarted_ = false;
-  held_ = kNoHeader;
   w.ClearInput();
   bool sync = w.InputWaiting();
   for (;;) {
@@ -296,8 +286,7 @@ int Sender::SendData() {
       session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
       session_.ShowInfo("Waiting for receiver to acknowledge end of file.");
       w.SendBinHeader(ZEOF, sendPos_);
-      int a = GetAnswer(5);
-      while (a == kStale) a = GetAnswer(5);
+      const int a = GetAnswer(5);
       if (a == ZRINIT || a == ZSKIP || a == ZABORT || a == ZFERR) return a;
       if (a == ZRPOS) break;
       if (a == ZACK) continue;
@@ -319,7 +308,7 @@ int Sender::Synchronise() {
       w.DropOutput();
     } else if (a == ZSKIP || a == ZRINIT || a == ZFERR || a == ZABORT) {
       return a;
-    } else if (a != ZACK && a != kTimeout && a != kStale && a != kError) {
+    } else if (a != ZACK && a != kTimeout && a != kError) {
       // A header the noise garbled (kError) is not the end: the receiver
       // asks again until it gets what it wants.
       return kFailed;
@@ -333,13 +322,13 @@ int Sender::GetAnswer(int tries) {
   Wire& w = *wire_;
   for (;;) {
     if (!w.Carrier()) return kFailed;
-    const int t = held_ != kNoHeader ? std::exchange(held_, kNoHeader) : w.ReceiveHeader();
+    const int t = w.ReceiveHeader();
     switch (t) {
       case ZRPOS:
-        if (IsStale(w.rxPos)) return kStale;
+        // No wait for a quiet line: the receiver's requests that were on
+        // their way are taken as they come, each restarting the stream at
+        // once (cheap), and only a run of them counts as too many errors.
         w.ClearInput();
-        staleUntil_ = sendPos_;
-        restarted_ = true;
         if (w.rxPos == lastSync_) {
           if (--repeat_ <= 0) {
             session_.ShowError("Transfer aborted due to too many errors.");
