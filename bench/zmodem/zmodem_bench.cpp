@@ -23,7 +23,7 @@
 
 namespace {
 
-const std::string kFerrix = std::string(VNTX_BIN_DIR) + "/FERRIX";
+const std::string kFerrixBin = std::string(VNTX_BIN_DIR) + "/FERRIX";
 const std::string kLineMm = std::string(VNTX_BIN_DIR) + "/../tools/linemm";
 const std::string kFile = "random.bin";
 
@@ -52,13 +52,13 @@ void RunOnce(const bench::ScratchDir& base, const Pair& p, const std::vector<std
   std::string got = dst + "/" + kFile;
   if (p.sender == Side::kFerrix) {
     bench::WriteTextFile(sdir + "/VNTXFILE.$$$", "38400\r\n1\r\nD\r\nZ\r\n" + data + "\r\n");
-    send = {{kFerrix}, sdir, {port}, {}, {}};
+    send = {{kFerrixBin}, sdir, {port}, {}, {}};
   } else if (p.sender == Side::kRaw) {
     send = {{"cat", kFile}, src, {}, {}, {}};
   }
   if (p.receiver == Side::kFerrix) {
     bench::WriteTextFile(rdir + "/VNTXFILE.$$$", "38400\r\n1\r\nU\r\nZ\r\n" + dst + "/\r\n");
-    recv = {{kFerrix}, rdir, {port}, {}, {}};
+    recv = {{kFerrixBin}, rdir, {port}, {}, {}};
     got = dst + "/Random.Bin";
   } else if (p.receiver == Side::kRaw) {
     recv = {{"sh", "-c", "exec cat > " + kFile}, dst, {}, {}, {}};
