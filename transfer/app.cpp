@@ -13,6 +13,7 @@
 #include "transfer/files.h"
 #include "transfer/protocols.h"
 #include "transfer/request.h"
+#include "transfer/signals.h"
 #include "transfer/terminal.h"
 
 namespace vntx::transfer {
@@ -23,8 +24,13 @@ bool IsXyLetter(char c) { return c == 'X' || c == '1' || c == 'Q' || c == 'Y' ||
 // Y runs as B inside the engine.
 char EngineLetter(char c) { return c == 'Y' ? 'B' : c; }
 
-std::vector<ResultLine> Download(Session& s, const Request& req) {
-  std::vector<ResultLine> done;
+// Files completed so far; every one added is announced to the session's
+// completion hook, which rewrites the result file.
+void Download(Session& s, const Request& req, std::vector<ResultLine>& done) {
+  auto list = [&](const std::string& path, std::int64_t size) {
+    done.push_back({path, size});
+    s.FileCompleted();
+  };
   auto sizeOf = [](const std::string& path) -> std::int64_t {
     auto f = File::TryOpen(HostPathOf(path), OpenMode::kRead);
     return f ? static_cast<std::int64_t>(f->Size()) : 0;
@@ -42,26 +48,31 @@ std::vector<ResultLine> Download(Session& s, const Request& req) {
       if (tooLong(path)) break;
       ZmodemSendResult z = ZmodemSend(s, path, first);
       first = false;
-      if (z.ok && !z.skipped) done.push_back({path, sizeOf(path)});
+      if (z.ok && !z.skipped) list(path, sizeOf(path));
       if (!z.ok) break;
     }
     ZmodemEndSession(s);
   } else if (r == 'X' || r == '1') {
     if (!req.paths.empty() && !tooLong(req.paths[0]) && XySend(s, req.paths[0], r)) {
-      done.push_back({req.paths[0], sizeOf(req.paths[0])});
+      list(req.paths[0], sizeOf(req.paths[0]));
     }
   } else if (r == 'Y' || r == 'Q' || r == 'G') {
     for (const auto& path : req.paths) {
       if (tooLong(path) || !XySend(s, path, EngineLetter(r))) break;
-      done.push_back({path, sizeOf(path)});
+      list(path, sizeOf(path));
     }
-    XySend(s, "", EngineLetter(r));
+    // After a cancel the session is over: there is no batch left to end.
+    if (!CancelSignalled()) XySend(s, "", EngineLetter(r));
   }
-  return done;
 }
 
-std::vector<ResultLine> Upload(Session& s, const Request& req) {
-  std::vector<ResultLine> done;
+// The completed entries of the received list (batch uploads).
+void ListReceived(const Session& s, std::vector<ResultLine>& done) {
+  for (const auto& e : s.received())
+    if (e.complete) done.push_back({e.path, e.size});
+}
+
+void Upload(Session& s, const Request& req, std::vector<ResultLine>& done) {
   char r = req.letter;
   if (r == 'Z') {
     ZmodemReceive(s, req.uploadPath);
@@ -75,11 +86,16 @@ std::vector<ResultLine> Upload(Session& s, const Request& req) {
       done.push_back({req.uploadPath, size});
     }
   }
-  if (r == 'Z' || r == 'Y' || r == 'G') {
-    for (const auto& e : s.received())
-      if (e.complete) done.push_back({e.path, e.size});
-  }
-  return done;
+  if (r == 'Z' || r == 'Y' || r == 'G') ListReceived(s, done);
+}
+
+// The result file is rewritten whole, under a work name renamed into place,
+// at the start and after every completed file: whatever ends the run, even
+// a SIGKILL, the BBS finds a true list of what completed.
+void WriteResult(const std::string& transferFile, const std::vector<ResultLine>& done,
+                 std::optional<std::uint32_t> seconds) {
+  std::string text = ResultText(done, seconds);
+  ReplaceFileAtomically(transferFile, text.data(), text.size());
 }
 
 }  // namespace
@@ -105,11 +121,12 @@ int FerrixMain(int argc, char** argv) {
       return 0;
     }
     // The request is read: from here the transfer file holds the result.
-    WriteWholeFile(transferFile, "", 0);
-    // When the caller's line is our terminal, a hang-up arrives as SIGHUP:
-    // it is lost carrier, which the protocols handle, and the files that
-    // completed must still be listed.
-    std::signal(SIGHUP, SIG_IGN);
+    std::optional<std::uint32_t> noTime;
+    if (req->upload) noTime = 0;
+    WriteResult(transferFile, {}, noTime);
+    // SIGTERM, SIGINT and SIGHUP (a hang-up when the caller's line is our
+    // terminal) end the session as the sysop's ESC does.
+    InstallCancelSignals();
 
     std::unique_ptr<Line> line;
     std::string lineProblem;
@@ -125,8 +142,7 @@ int FerrixMain(int argc, char** argv) {
     }
     if (!line) {
       std::cerr << "FERRIX: port " << req->port << ": " << lineProblem << "\n";
-      std::string text = ResultText({}, req->upload ? std::optional<std::uint32_t>(0) : std::nullopt);
-      WriteWholeFile(transferFile, text.data(), text.size());
+      WriteResult(transferFile, {}, noTime);
       return 0;
     }
 
@@ -149,12 +165,22 @@ int FerrixMain(int argc, char** argv) {
         });
       }
     }
+    auto secondsNow = [&]() -> std::optional<std::uint32_t> {
+      if (!req->upload) return std::nullopt;
+      return session.RunSeconds();
+    };
+    std::vector<ResultLine> done;
+    session.SetCompletionHook([&] {
+      if (!req->upload) return WriteResult(transferFile, done, std::nullopt);
+      std::vector<ResultLine> received;
+      ListReceived(session, received);
+      WriteResult(transferFile, received, secondsNow());
+    });
     session.ShowFrame(req->upload);
-    std::vector<ResultLine> done = req->upload ? Upload(session, *req) : Download(session, *req);
-    std::optional<std::uint32_t> seconds;
-    if (req->upload) seconds = session.RunSeconds();
-    std::string text = ResultText(done, seconds);
-    WriteWholeFile(transferFile, text.data(), text.size());
+    if (req->upload) Upload(session, *req, done);
+    else Download(session, *req, done);
+    std::optional<std::uint32_t> seconds = secondsNow();
+    WriteResult(transferFile, done, seconds);
     if (messages != nullptr) std::fclose(messages);
     if (req->upload) {
       screen.Line("Upload took : " + std::to_string(*seconds) + " seconds");

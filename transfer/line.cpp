@@ -4,6 +4,7 @@
 
 #include "platform/env.h"
 #include "transfer/line.h"
+#include "transfer/signals.h"
 
 namespace vntx::transfer {
 
@@ -21,12 +22,14 @@ bool Line::HandleKey(std::uint16_t key) {
 }
 
 bool Line::ConsoleCheck() {
+  if (CancelSignalled()) return true;
   if (!keys_) return false;
   std::optional<std::uint16_t> key = keys_();
   return key && HandleKey(*key);
 }
 
 bool Line::ConsoleCheckAll() {
+  if (CancelSignalled()) return true;
   if (!keys_) return false;
   bool cancel = false;
   for (int guard = 0; guard < 256; ++guard) {

@@ -134,7 +134,7 @@ class Line {
 
   // Console check: reads one pending keystroke. ESC returns true (a request
   // to cancel); Alt-H lowers DTR at once and returns false; other keys are
-  // read and ignored.
+  // read and ignored. A cancelling signal (see signals.h) reads as ESC.
   bool ConsoleCheck();
   // Reads every pending keystroke; true when one of them was ESC.
   bool ConsoleCheckAll();

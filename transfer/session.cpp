@@ -184,8 +184,11 @@ AcceptResult Session::AcceptIncomingFile(const std::string& path, std::optional<
   }
   if (zmodem) {
     if (auto stamp = FileDosTime(host)) {
+      // The kept part was stamped in DOS time, which counts in two-second
+      // steps: compare the announced time as it would have been stored.
       std::uint32_t existing = DosToUnixTime(*stamp);
-      if (existing != mtime.value_or(0)) {
+      std::uint32_t announced = mtime ? DosToUnixTime(UnixToDosTime(*mtime)) : 0;
+      if (existing != announced) {
         r.skip = true;
         return r;
       }
@@ -208,10 +211,13 @@ AcceptResult Session::AcceptIncomingFile(const std::string& path, std::optional<
   return r;
 }
 
-void Session::MarkReceivedComplete(const std::string& path) {
+void Session::MarkReceivedComplete(const std::string& path, std::int64_t arrived) {
   for (auto it = received_.rbegin(); it != received_.rend(); ++it) {
     if (it->path == path && !it->complete) {
       it->complete = true;
+      // A caller is credited with what reached the disk, never with more.
+      it->size = static_cast<std::int32_t>(std::clamp<std::int64_t>(arrived, 0, 0x7FFFFFFF));
+      FileCompleted();
       return;
     }
   }

@@ -40,8 +40,8 @@ struct AcceptResult {
 };
 
 struct ReceivedEntry {
-  std::string path;     // as listed in the transfer file
-  std::int32_t size = 0;  // as the sender announced it
+  std::string path;       // as listed in the transfer file
+  std::int32_t size = 0;  // announced; once complete, the bytes that arrived
   bool complete = false;
 };
 
@@ -76,9 +76,16 @@ class Session {
   // refused with skip.
   AcceptResult AcceptIncomingFile(const std::string& path, std::optional<std::uint32_t> mtime, std::int64_t size,
                                   bool zmodem);
-  // The entry most recently added for path completed / failed or was skipped.
-  void MarkReceivedComplete(const std::string& path);
+  // The entry most recently added for path completed with `arrived` bytes
+  // on disk / failed or was skipped.
+  void MarkReceivedComplete(const std::string& path, std::int64_t arrived);
   void DropReceived(const std::string& path);
+  // Called after every file that completes, in either direction, so that
+  // the result file can be rewritten while the run goes on.
+  void SetCompletionHook(std::function<void()> hook) { completionHook_ = std::move(hook); }
+  void FileCompleted() {
+    if (completionHook_) completionHook_();
+  }
   const std::vector<ReceivedEntry>& received() const { return received_; }
 
   // Seconds since the run started (monotonic, so midnight does not matter).
@@ -104,6 +111,7 @@ class Session {
   std::optional<std::uint32_t> estimate_;  // seconds, for the time left
   std::optional<std::uint64_t> efficiencyStartMs_;
   MessageLog log_;
+  std::function<void()> completionHook_;
 };
 
 }  // namespace vntx::transfer

@@ -9,12 +9,22 @@
 #include "transfer/crc16.h"
 #include "transfer/files.h"
 #include "transfer/protocols.h"
+#include "transfer/signals.h"
 #include "transfer/xymodem_wire.h"
 
 namespace vntx::transfer {
 namespace {
 
 enum class HeaderResult { kFile, kEnd, kFailed };
+
+// How long the receiver waits for the byte after a block. A sender of this
+// engine pauses 2 s before its EOT, counted from when its output has
+// drained, so the wait after what may be the last block must outlast that
+// pause: a streaming receiver cancels on its first timeout, and any other
+// would drain the line (eating the EOT as it comes) and answer with a NAK
+// that the sender does not expect.
+constexpr unsigned kNextBlockTenths = 20;
+constexpr unsigned kAfterLastBlockTenths = 50;
 
 bool IsStreaming(char r) { return r == 'G' || r == 'Q'; }
 
@@ -34,6 +44,28 @@ std::string DigitsOnly(std::string_view s) {
 bool BlockCheckOk(const std::uint8_t* data, std::size_t n, bool crc, int c1, int c2) {
   if (crc) return c1 >= 0 && c2 >= 0 && Crc16(data, n) == ((c1 << 8) | c2);
   return c1 >= 0 && Checksum(data, n) == c1;
+}
+
+// A timeout, or a byte where a block should have started. False when the
+// carrier is gone (shown; the caller gives up). Otherwise the error is
+// counted and shown, and after debris the input is purged and the CAN run
+// is shortened (by one while waiting for a header block, wholly in data).
+bool CountStray(Session& s, int c, int& errors, int& cans, bool inData) {
+  Line& line = s.line();
+  if (c < 0 && !line.Carrier()) {
+    s.ShowError("Carrier lost");
+    return false;
+  }
+  ++errors;
+  if (c < 0) {
+    s.ShowError("Timeout, error #", std::to_string(errors));
+    return true;
+  }
+  s.ShowError("Debris, error #", std::to_string(errors));
+  if (inData) cans = 0;
+  else if (cans > 0) --cans;
+  line.PortPurgeInput();
+  return true;
 }
 
 }  // namespace
@@ -165,18 +197,9 @@ HeaderResult ReceiveHeader(Session& s, char start, HeaderInfo* out) {
       }
       c = line.PortReadByte(10);
     } else {
-      if (c < 0 && !line.Carrier()) {
-        s.ShowError("Carrier lost");
+      if (!CountStray(s, c, errors, cans, false)) {
         errors = 10;
         break;
-      }
-      ++errors;
-      if (c < 0) {
-        s.ShowError("Timeout, error #", std::to_string(errors));
-      } else {
-        s.ShowError("Debris, error #", std::to_string(errors));
-        if (cans > 0) --cans;
-        line.PortPurgeInput();
       }
       if (errors < 10) {
         line.DrainInput();
@@ -195,8 +218,9 @@ HeaderResult ReceiveHeader(Session& s, char start, HeaderInfo* out) {
 }
 
 // Receives one file's data into `path` (as listed); size -1 when unknown.
+// `written` gets the bytes that reached the disk.
 bool ReceiveData(Session& s, const std::string& path, char r, std::int64_t size,
-                 std::optional<std::uint32_t> dosTime) {
+                 std::optional<std::uint32_t> dosTime, std::int64_t* written) {
   Line& line = s.line();
   line.PortPurgeInput();
   ReceiveFile file;
@@ -212,6 +236,12 @@ bool ReceiveData(Session& s, const std::string& path, char r, std::int64_t size,
   bool first = true;
   // Handshake: ask until the sender starts.
   for (;;) {
+    if (CancelSignalled()) {
+      s.ShowInfo("Transfer cancelled from console");
+      SendCancel(line);
+      errors = 25;
+      break;
+    }
     c = line.PortReadByte(first ? 1 : 15);
     first = false;
     if (c < 0) {
@@ -258,6 +288,7 @@ bool ReceiveData(Session& s, const std::string& path, char r, std::int64_t size,
     std::string efficiency;
     std::array<std::uint8_t, kBlock1K> buf{};
     std::int64_t total = 0;
+    std::int64_t onDisk = 0;
     unsigned expected = 1;
     bool finished = false;
     while (!finished && errors < 10) {
@@ -298,6 +329,8 @@ bool ReceiveData(Session& s, const std::string& path, char r, std::int64_t size,
             good = false;
             diskError = true;
             total = before;
+          } else {
+            onDisk += static_cast<std::int64_t>(keep);
           }
           s.ShowProgress(total, static_cast<unsigned>(bs));
         }
@@ -327,6 +360,13 @@ bool ReceiveData(Session& s, const std::string& path, char r, std::int64_t size,
             line.PortSendByte(kNak);
           }
         }
+      } else if (c == kEot && size >= 0 && onDisk < size) {
+        // The sender ended before the size it announced: what arrived is
+        // not the file, and the caller is not credited with it.
+        s.ShowError("File ended short of its announced size", std::to_string(onDisk) + "/" + std::to_string(size));
+        line.PortPurgeInput();
+        SendCancel(line);
+        errors = 10;
       } else if (c == kEot) {
         efficiency = s.EfficiencyFinish(total);
         finished = true;
@@ -339,18 +379,9 @@ bool ReceiveData(Session& s, const std::string& path, char r, std::int64_t size,
           line.PortPurgeInput();
         }
       } else {
-        if (c < 0 && !line.Carrier()) {
-          s.ShowError("Carrier lost");
+        if (!CountStray(s, c, errors, cans, true)) {
           errors = 10;
           break;
-        }
-        ++errors;
-        if (c < 0) {
-          s.ShowError("Timeout, error #", std::to_string(errors));
-        } else {
-          s.ShowError("Debris, error #", std::to_string(errors));
-          cans = 0;
-          line.PortPurgeInput();
         }
         if (IsStreaming(r)) {
           SendCancel(line);
@@ -362,7 +393,11 @@ bool ReceiveData(Session& s, const std::string& path, char r, std::int64_t size,
           line.PortSendByte(kNak);
         }
       }
-      if (!finished && errors < 10) c = line.PortReadByte(20);
+      if (!finished && errors < 10) {
+        // Without an announced size any block may be the last.
+        bool mayBeLast = size < 0 || total >= size;
+        c = line.PortReadByte(mayBeLast ? kAfterLastBlockTenths : kNextBlockTenths);
+      }
     }
     if (errors >= 10 && lastBad) {
       SendCancel(line);
@@ -372,6 +407,7 @@ bool ReceiveData(Session& s, const std::string& path, char r, std::int64_t size,
     ok = finished;
     if (ok) {
       file.Close(dosTime);
+      if (written != nullptr) *written = onDisk;
       s.ShowInfo("Transfer completed");
       if (!efficiency.empty()) s.ShowInfo(efficiency);
       return true;
@@ -388,7 +424,7 @@ bool ReceiveData(Session& s, const std::string& path, char r, std::int64_t size,
 bool XyReceive(Session& s, const std::string& path, char r) {
   Line& line = s.line();
   line.PortFlowControl(kFlowNone);
-  if (r != 'B' && r != 'G') return ReceiveData(s, SingleUploadPath(path), r, -1, std::nullopt);
+  if (r != 'B' && r != 'G') return ReceiveData(s, SingleUploadPath(path), r, -1, std::nullopt, nullptr);
 
   bool any = false;
   for (;;) {
@@ -409,11 +445,12 @@ bool XyReceive(Session& s, const std::string& path, char r) {
       line.PortPurgeInput();
       break;
     }
-    if (!ReceiveData(s, full, r, h.size, h.dosTime)) {
+    std::int64_t written = 0;
+    if (!ReceiveData(s, full, r, h.size, h.dosTime, &written)) {
       s.DropReceived(full);
       break;
     }
-    s.MarkReceivedComplete(full);
+    s.MarkReceivedComplete(full, written);
     any = true;
   }
   return any;

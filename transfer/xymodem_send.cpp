@@ -331,22 +331,39 @@ bool XySend(Session& s, const std::string& path, char r) {
   s.ShowInfo("Waiting for receiver to acknowledge end of file");
   Delay(20);
   line.PortSendByte(kEot);
-  bool acked = false;
+  // The file counts as sent only once the receiver took its end: a
+  // receiver that gave up (two CAN) or never answered did not get it.
+  bool acked = false, cancelled = false, console = false;
+  int endCans = 0;
+  auto take = [&](int a) {
+    if (a == kAck) acked = true;
+    else if (a == kCan) cancelled = ++endCans >= 2;
+    else if (a >= 0) endCans = 0;
+  };
+  auto waiting = [&] { return !acked && !cancelled && !console && line.Carrier(); };
   Deadline twenty = Deadline::In(200);
-  while (!acked && !twenty.Expired() && line.Carrier()) {
-    if (line.PortReadByte(10) == kAck) acked = true;
+  while (waiting() && !twenty.Expired()) {
+    take(line.PortReadByte(10));
+    console = line.ConsoleCheck();
   }
-  for (int i = 0; i < 10 && !acked && line.Carrier(); ++i) {
+  for (int i = 0; i < 10 && waiting(); ++i) {
     line.PortSendByte(kEot);
-    if (line.PortReadByte(20) == kAck) acked = true;
+    take(line.PortReadByte(20));
   }
-  if (!acked) {
-    s.ShowInfo("End of file not acknowledged");
-  } else {
+  if (acked) {
     std::string e = s.EfficiencyFinish(size);
     if (!e.empty()) s.ShowInfo(e);
+    return true;
   }
-  return true;
+  if (cancelled) {
+    s.ShowInfo("Transfer cancelled by remote");
+  } else if (console) {
+    s.ShowInfo("Transfer cancelled from console");
+    SendCancel(line);
+  } else {
+    s.ShowInfo("End of file not acknowledged");
+  }
+  return false;
 }
 
 }  // namespace vntx::transfer

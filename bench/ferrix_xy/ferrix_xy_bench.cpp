@@ -6,97 +6,15 @@
 // after the start request, before the end of file).
 //
 //   ferrix_xy_bench [megabytes] [runs]     (defaults: 10 1; best run counts)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "benchkit.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-struct Proc {
-  std::vector<std::string> argv;
-  std::string cwd;
-  std::vector<std::string> env;
-};
-
-pid_t Spawn(const Proc& p, int fd) {
-  std::vector<char*> args;
-  for (const auto& a : p.argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> envText;
-  for (char** e = environ; *e; ++e) envText.emplace_back(*e);
-  for (const auto& e : p.env) envText.push_back(e);
-  std::vector<char*> envp;
-  for (auto& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fd, 0);
-  posix_spawn_file_actions_adddup2(&fa, fd, 1);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&fa, p.cwd.c_str());
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);  // no terminal: FERRIX runs silently
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], &fa, &attr, args.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  return pid;
-}
-
-// Wall seconds, or a negative value when either side failed.
-double RunPair(const Proc& a, const Proc& b) {
-  int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
-  const auto t0 = std::chrono::steady_clock::now();
-  const pid_t pa = Spawn(a, sv[0]);
-  const pid_t pb = Spawn(b, sv[1]);
-  close(sv[0]);
-  close(sv[1]);
-  bool ok = pa > 0 && pb > 0;
-  for (int i = 0; i < 2; ++i) {
-    int st = 0;
-    if (wait(&st) < 0) return -1;
-    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) ok = false;
-  }
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  return ok ? wall : -1;
-}
-
-bool SamePrefix(const std::string& want, const std::string& got) {
-  std::ifstream fa(want, std::ios::binary), fb(got, std::ios::binary);
-  std::vector<char> ba(1 << 20), bb(1 << 20);
-  for (;;) {
-    fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
-    fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
-    if (fa.gcount() == 0) return true;
-    if (fb.gcount() < fa.gcount()) return false;
-    if (!std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin())) return false;
-  }
-}
-
-void Fresh(const std::string& dir) {
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-}
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 struct Protocol {
   const char* name;
@@ -113,19 +31,10 @@ int main(int argc, char** argv) {
   const long mb = argc > 1 ? std::max(1L, std::atol(argv[1])) : 10;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
   const std::string ferrix = std::string(VNTX_BIN_DIR) + "/FERRIX";
-  std::string base = (fs::temp_directory_path() / "xybenchXXXXXX").string();
-  if (!mkdtemp(base.data())) return 1;
-  const std::string src = base + "/src", file = "random.bin", data = src + "/" + file;
-  fs::create_directories(src);
-  {
-    std::mt19937_64 gen(42);
-    std::ofstream out(data, std::ios::binary);
-    std::vector<std::uint64_t> block(1 << 17);
-    for (long done = 0; done < mb; ++done) {
-      for (auto& w : block) w = gen();
-      out.write(reinterpret_cast<const char*>(block.data()), 1 << 20);
-    }
-  }
+  bench::ScratchDir base("xybench");
+  if (base.path().empty()) return 1;
+  const std::string src = base.Fresh("src"), file = "random.bin", data = src + "/" + file;
+  bench::WriteRandomFile(data, static_cast<long long>(mb) << 20);
   // Ymodem sender: 0.6 s before the header, 0.5 s after it, 1 s reading
   // after the start request, 2 s before EOT, and 0.6 s before the empty
   // header that ends the batch. Xmodem/1K: the last two of these but one.
@@ -141,25 +50,25 @@ int main(int argc, char** argv) {
     const char* names[3] = {"lrzsz -> lrzsz", "FERRIX -> lrzsz", "lrzsz -> FERRIX"};
     for (int run = 0; run < runs; ++run) {
       for (int c = 0; c < 3; ++c) {
-        const std::string dst = base + "/dst", fdir = base + "/ferrix";
-        Fresh(dst);
-        Fresh(fdir);
-        Proc sender{p.send, src, {}};
+        const std::string dst = base.Fresh("dst"), fdir = base.Fresh("ferrix");
+        bench::Command sender{p.send, src, {}, {}, {}};
         sender.argv.push_back(file);
-        Proc receiver{p.receive, dst, {}};
+        bench::Command receiver{p.receive, dst, {}, {}, {}};
         if (p.namedReceiver) receiver.argv.push_back(file);
         std::string got = dst + "/" + file;
         if (c == 1) {
-          WriteText(fdir + "/VNTXFILE.$$$", std::string("38400\r\n1\r\nD\r\n") + p.letter + "\r\n" + data + "\r\n");
-          sender = {{ferrix}, fdir, {"VNTX_PORT_1=stdio"}};
+          bench::WriteTextFile(fdir + "/VNTXFILE.$$$", std::string("38400\r\n1\r\nD\r\n") + p.letter + "\r\n" + data + "\r\n");
+          sender = {{ferrix}, fdir, {"VNTX_PORT_1=stdio"}, {}, {}};
         } else if (c == 2) {
           std::string target = p.letter == 'Y' ? dst + "/" : got;
-          WriteText(fdir + "/VNTXFILE.$$$", std::string("38400\r\n1\r\nU\r\n") + p.letter + "\r\n" + target + "\r\n");
-          receiver = {{ferrix}, fdir, {"VNTX_PORT_1=stdio"}};
+          bench::WriteTextFile(fdir + "/VNTXFILE.$$$", std::string("38400\r\n1\r\nU\r\n") + p.letter + "\r\n" + target + "\r\n");
+          receiver = {{ferrix}, fdir, {"VNTX_PORT_1=stdio"}, {}, {}};
           if (p.letter == 'Y') got = dst + "/Random.Bin";
         }
-        const double wall = RunPair(sender, receiver);
-        const bool ok = wall > 0 && SamePrefix(data, got);
+        const bench::PairTiming t = bench::RunPair(sender, receiver);
+        const double wall = t.wall;
+        // Xmodem pads the last block: the data must come first.
+        const bool ok = t.ok && bench::SameStart(data, got, false);
         if (!ok) {
           std::printf("%s %s: transfer failed or file differs\n", p.name, names[c]);
           allOk = false;
@@ -177,6 +86,5 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
   }
-  fs::remove_all(base);
   return allOk ? 0 : 1;
 }

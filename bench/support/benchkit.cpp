@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
 
 extern char** environ;
 
@@ -126,6 +129,54 @@ double SelfCpu() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   return Cpu(ru);
+}
+
+ScratchDir::ScratchDir(const std::string& prefix) {
+  std::string t = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+  if (mkdtemp(t.data()) != nullptr) path_ = t;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+std::string ScratchDir::Fresh(const std::string& name) const {
+  const std::string dir = path_ + "/" + name;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+void WriteRandomFile(const std::string& path, long long bytes, unsigned seed) {
+  std::mt19937_64 gen(seed);
+  std::ofstream out(path, std::ios::binary);
+  std::vector<std::uint64_t> block(1 << 17);
+  for (long long done = 0; done < bytes;) {
+    for (auto& w : block) w = gen();
+    const long long n = std::min<long long>(bytes - done, static_cast<long long>(block.size() * 8));
+    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n));
+    done += n;
+  }
+}
+
+bool SameStart(const std::string& want, const std::string& got, bool exact) {
+  std::ifstream fa(want, std::ios::binary), fb(got, std::ios::binary);
+  if (!fa || !fb) return false;
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  for (;;) {
+    fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+    fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+    if (fa.gcount() == 0) return !exact || fb.gcount() == 0;
+    if (fb.gcount() < fa.gcount()) return false;
+    if (!std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin())) return false;
+    if (exact && fb.gcount() != fa.gcount()) return false;
+  }
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
 }
 
 }  // namespace bench

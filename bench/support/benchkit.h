@@ -58,4 +58,29 @@ double Median(const std::vector<Timing>& runs, double Timing::*field);
 // Seconds of CPU this process has used so far (user + system).
 double SelfCpu();
 
+// ---- Files for transfer benchmarks ----------------------------------------
+
+// A scratch directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& prefix);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  // A fresh, empty subdirectory (emptied when it exists); its path.
+  std::string Fresh(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Writes `bytes` pseudo-random bytes (the same for the same seed).
+void WriteRandomFile(const std::string& path, long long bytes, unsigned seed = 42);
+// The whole of `want` is at the start of `got` (`exact`: and nothing more).
+bool SameStart(const std::string& want, const std::string& got, bool exact);
+// Writes a small text file.
+void WriteTextFile(const std::string& path, const std::string& text);
+
 }  // namespace bench

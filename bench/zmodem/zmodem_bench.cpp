@@ -1,185 +1,146 @@
-// Zmodem/32 of one random file over a socket pair: sz -> rz as the
-// baseline, then FERRIX -> rz and sz -> FERRIX, in the same run. Prints
-// throughput, the ratio to the baseline and CPU seconds per 100 MB.
+// Zmodem/32 of one random file over a socket pair, every figure against a
+// baseline measured in the same run:
 //
-//   zmodem_bench [megabytes] [runs]     (defaults: 100 1; best run counts)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
+//   throughput   sz -> rz (baseline), FERRIX -> rz, sz -> FERRIX, and
+//                FERRIX -> FERRIX against the raw link (the same bytes
+//                through the same kind of socket pair with no protocol);
+//                CPU per 100 MB of each side, and FERRIX's CPU as a share
+//                of sz's (sending) and rz's (receiving);
+//   noise        a smaller file through linemm flipping one bit in about
+//                1e-5, 1e-4 and 1e-3 of the bytes, both ways: median time
+//                of FERRIX -> rz against sz -> rz.
+//
+//   zmodem_bench [megabytes] [runs] [noise-kilobytes]   (defaults: 100 3 256)
+//
+// Times are medians over the runs.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "benchkit.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+const std::string kFerrixBin = std::string(VNTX_BIN_DIR) + "/FERRIX";
+const std::string kLineMm = std::string(VNTX_BIN_DIR) + "/../tools/linemm";
+const std::string kFile = "random.bin";
 
-struct Proc {
-  std::vector<std::string> argv;
-  std::string cwd;
-  std::vector<std::string> env;  // added to ours
+struct Figures {
+  std::vector<double> wall, senderCpu, receiverCpu;
+  int failed = 0;
+  double Wall() const { return bench::Median(wall); }
+  double SenderCpu() const { return bench::Median(senderCpu); }
+  double ReceiverCpu() const { return bench::Median(receiverCpu); }
 };
 
-struct Timing {
-  double wall = 0;
-  double cpuSender = 0;
-  double cpuReceiver = 0;
-  bool ok = false;
+enum class Side { kLrzsz, kFerrix, kRaw };
+
+struct Pair {
+  const char* name;
+  Side sender, receiver;
 };
 
-pid_t Spawn(const Proc& p, int fd) {
-  std::vector<char*> args;
-  for (const auto& a : p.argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> envText;
-  for (char** e = environ; *e; ++e) envText.emplace_back(*e);
-  for (const auto& e : p.env) envText.push_back(e);
-  std::vector<char*> envp;
-  for (auto& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fd, 0);
-  posix_spawn_file_actions_adddup2(&fa, fd, 1);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&fa, p.cwd.c_str());
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // A session of its own: no controlling terminal, so FERRIX draws nothing.
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], &fa, &attr, args.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  return pid;
-}
-
-double Cpu(const rusage& ru) {
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-Timing RunPair(const Proc& sender, const Proc& receiver) {
-  int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return {};
-  const auto t0 = std::chrono::steady_clock::now();
-  const pid_t s = Spawn(sender, sv[0]);
-  const pid_t r = Spawn(receiver, sv[1]);
-  close(sv[0]);
-  close(sv[1]);
-  Timing t;
-  int okCount = 0;
-  for (int i = 0; i < 2; ++i) {
-    int st = 0;
-    rusage ru{};
-    const pid_t who = wait4(-1, &st, 0, &ru);
-    if (who == s) t.cpuSender = Cpu(ru);
-    if (who == r) t.cpuReceiver = Cpu(ru);
-    if (WIFEXITED(st) && WEXITSTATUS(st) == 0) ++okCount;
+// Runs one transfer of src/random.bin into a fresh directory and checks it.
+void RunOnce(const bench::ScratchDir& base, const Pair& p, const std::vector<std::string>& middle, Figures& f) {
+  const std::string src = base.path() + "/src", data = src + "/" + kFile;
+  const std::string dst = base.Fresh("dst"), sdir = base.Fresh("fsend"), rdir = base.Fresh("frecv");
+  const std::string port = "VNTX_PORT_1=stdio";
+  bench::Command send{{"sz", "-q", kFile}, src, {}, {}, {}};
+  bench::Command recv{{"rz", "-q"}, dst, {}, {}, {}};
+  std::string got = dst + "/" + kFile;
+  if (p.sender == Side::kFerrix) {
+    bench::WriteTextFile(sdir + "/VNTXFILE.$$$", "38400\r\n1\r\nD\r\nZ\r\n" + data + "\r\n");
+    send = {{kFerrixBin}, sdir, {port}, {}, {}};
+  } else if (p.sender == Side::kRaw) {
+    send = {{"cat", kFile}, src, {}, {}, {}};
   }
-  t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  t.ok = okCount == 2 && s > 0 && r > 0;
-  return t;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-  std::vector<char> ba(1 << 20), bb(1 << 20);
-  for (;;) {
-    fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
-    fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
-    if (fa.gcount() != fb.gcount()) return false;
-    if (fa.gcount() == 0) return true;
-    if (!std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin())) return false;
+  if (p.receiver == Side::kFerrix) {
+    bench::WriteTextFile(rdir + "/VNTXFILE.$$$", "38400\r\n1\r\nU\r\nZ\r\n" + dst + "/\r\n");
+    recv = {{kFerrixBin}, rdir, {port}, {}, {}};
+    got = dst + "/Random.Bin";
+  } else if (p.receiver == Side::kRaw) {
+    recv = {{"sh", "-c", "exec cat > " + kFile}, dst, {}, {}, {}};
   }
+  // The middle-man stands in front of the receiver.
+  recv.argv.insert(recv.argv.begin(), middle.begin(), middle.end());
+  const bench::PairTiming t = bench::RunPair(send, recv);
+  if (!t.ok || !bench::SameStart(data, got, true)) {
+    ++f.failed;
+    return;
+  }
+  f.wall.push_back(t.wall);
+  f.senderCpu.push_back(t.first.cpu);
+  f.receiverCpu.push_back(t.secondCpu);
 }
 
-void Fresh(const std::string& dir) {
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-}
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long mb = argc > 1 ? std::atol(argv[1]) : 100;
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
-  const std::string ferrix = std::string(VNTX_BIN_DIR) + "/FERRIX";
-  std::string base = (fs::temp_directory_path() / "zmbenchXXXXXX").string();
-  if (!mkdtemp(base.data())) return 1;
-  const std::string src = base + "/src", file = "random.bin", data = src + "/" + file;
-  fs::create_directories(src);
-  {
-    std::mt19937_64 gen(42);
-    std::ofstream out(data, std::ios::binary);
-    std::vector<std::uint64_t> block(1 << 17);
-    for (long done = 0; done < mb; ++done) {
-      for (auto& w : block) w = gen();
-      out.write(reinterpret_cast<const char*>(block.data()), 1 << 20);
-    }
-  }
-  const double hundreds = static_cast<double>(mb) / 100.0;
-  const std::string port = "VNTX_PORT_1=stdio";
+  const long mb = argc > 1 ? std::max(1L, std::atol(argv[1])) : 100;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const long noiseKb = argc > 3 ? std::max(1L, std::atol(argv[3])) : 256;
+  bench::ScratchDir base("zmbench");
+  if (base.path().empty()) return 1;
+  bench::WriteRandomFile(base.Fresh("src") + "/" + kFile, static_cast<long long>(mb) << 20);
 
-  struct Case {
-    const char* name;
-    Timing best;
-  } cases[3] = {{"sz -> rz", {}}, {"FERRIX -> rz", {}}, {"sz -> FERRIX", {}}};
+  const Pair pairs[] = {{"sz -> rz", Side::kLrzsz, Side::kLrzsz},
+                        {"FERRIX -> rz", Side::kFerrix, Side::kLrzsz},
+                        {"sz -> FERRIX", Side::kLrzsz, Side::kFerrix},
+                        {"FERRIX -> FERRIX", Side::kFerrix, Side::kFerrix},
+                        {"raw link", Side::kRaw, Side::kRaw}};
+  constexpr int kPairs = sizeof pairs / sizeof pairs[0];
+  Figures fig[kPairs];
+  // The pairs take turns, so that a load on the machine falls on all alike.
+  for (int run = 0; run < runs; ++run)
+    for (int i = 0; i < kPairs; ++i) RunOnce(base, pairs[i], {}, fig[i]);
+
   bool allOk = true;
-  for (int run = 0; run < runs; ++run) {
-    for (int c = 0; c < 3; ++c) {
-      const std::string dst = base + "/dst" + std::to_string(c);
-      const std::string fdir = base + "/ferrix" + std::to_string(c);
-      Fresh(dst);
-      Fresh(fdir);
-      Proc sender{{"sz", "-q", file}, src, {}};
-      Proc receiver{{"rz", "-q"}, dst, {}};
-      if (c == 1) {
-        WriteText(fdir + "/VNTXFILE.$$$", "38400\r\n1\r\nD\r\nZ\r\n" + data + "\r\n");
-        sender = {{ferrix}, fdir, {port}};
-      } else if (c == 2) {
-        WriteText(fdir + "/VNTXFILE.$$$", "38400\r\n1\r\nU\r\nZ\r\n" + dst + "/\r\n");
-        receiver = {{ferrix}, fdir, {port}};
-      }
-      const Timing t = RunPair(sender, receiver);
-      std::string got = dst + "/" + (c == 2 ? "Random.Bin" : file);
-      const bool ok = t.ok && SameFile(data, got);
-      if (!ok) {
-        std::printf("%s: transfer failed or file differs\n", cases[c].name);
-        allOk = false;
-      }
-      if (ok && (cases[c].best.wall == 0 || t.wall < cases[c].best.wall)) cases[c].best = t;
+  const double hundreds = static_cast<double>(mb) / 100.0;
+  std::printf("Zmodem/32, %ld MB random file over a socket pair (median of %d)\n", mb, runs);
+  std::printf("%-17s %8s %8s %8s %13s %13s\n", "pair", "seconds", "MB/s", "ratio", "send CPU/100MB",
+              "recv CPU/100MB");
+  for (int i = 0; i < kPairs; ++i) {
+    if (fig[i].failed > 0) {
+      std::printf("%-17s %d of %d runs failed or the file differs\n", pairs[i].name, fig[i].failed, runs);
+      allOk = false;
     }
+    if (fig[i].wall.empty()) continue;
+    const double w = fig[i].Wall();
+    std::printf("%-17s %8.2f %8.1f %8.2f %13.2f %13.2f\n", pairs[i].name, w, static_cast<double>(mb) / w,
+                Ratio(fig[0].Wall(), w), fig[i].SenderCpu() / hundreds, fig[i].ReceiverCpu() / hundreds);
   }
-  std::printf("Zmodem/32, %ld MB random file over a socket pair (best of %d)\n", mb, runs);
-  std::printf("%-14s %9s %9s %12s %12s %12s\n", "pair", "MB/s", "ratio", "CPU s/100MB", "sender", "receiver");
-  const double baseRate = cases[0].best.wall > 0 ? static_cast<double>(mb) / cases[0].best.wall : 0;
-  for (const auto& c : cases) {
-    if (c.best.wall == 0) continue;
-    const double rate = static_cast<double>(mb) / c.best.wall;
-    std::printf("%-14s %9.1f %9.2f %12.2f %12.2f %12.2f\n", c.name, rate, baseRate > 0 ? rate / baseRate : 0,
-                (c.best.cpuSender + c.best.cpuReceiver) / hundreds, c.best.cpuSender / hundreds,
-                c.best.cpuReceiver / hundreds);
+  if (!fig[0].wall.empty() && !fig[1].wall.empty() && !fig[2].wall.empty()) {
+    std::printf("FERRIX sending:   %.2fx the throughput of sz, %.2fx its CPU\n", Ratio(fig[0].Wall(), fig[1].Wall()),
+                Ratio(fig[1].SenderCpu(), fig[0].SenderCpu()));
+    std::printf("FERRIX receiving: %.2fx the throughput of rz, %.2fx its CPU (receiver CPU ratio)\n",
+                Ratio(fig[0].Wall(), fig[2].Wall()), Ratio(fig[2].ReceiverCpu(), fig[0].ReceiverCpu()));
   }
-  if (cases[0].best.wall > 0 && cases[1].best.wall > 0 && cases[2].best.wall > 0) {
-    std::printf("FERRIX sending: %.2fx the throughput of sz, %.2fx its CPU per 100 MB\n",
-                cases[0].best.wall / cases[1].best.wall, cases[1].best.cpuSender / cases[0].best.cpuSender);
-    std::printf("FERRIX receiving: %.2fx the throughput of rz, %.2fx its CPU per 100 MB\n",
-                cases[0].best.wall / cases[2].best.wall, cases[2].best.cpuReceiver / cases[0].best.cpuReceiver);
+  if (!fig[3].wall.empty() && !fig[4].wall.empty()) {
+    std::printf("FERRIX -> FERRIX: %.2fx the throughput of the raw link\n", Ratio(fig[4].Wall(), fig[3].Wall()));
   }
-  fs::remove_all(base);
+
+  // Noise: a smaller file, one bit flipped in about rate/1e6 of the bytes.
+  bench::WriteRandomFile(base.path() + "/src/" + kFile, static_cast<long long>(noiseKb) << 10);
+  std::printf("\nNoise: %ld KB through linemm, one bit flipped in a share of the bytes both ways "
+              "(median of %d, failed runs apart)\n",
+              noiseKb, runs);
+  std::printf("%-8s %14s %14s %8s\n", "rate", "sz -> rz s", "FERRIX -> rz s", "ratio");
+  for (const char* rate : {"10", "100", "1000"}) {
+    Figures lrzsz, ours;
+    for (int run = 0; run < runs; ++run) {
+      const std::vector<std::string> mm = {kLineMm, "-f", "-r", rate, "-s", std::to_string(run + 1), "-k", "2000", "--"};
+      RunOnce(base, pairs[0], mm, lrzsz);
+      RunOnce(base, pairs[1], mm, ours);
+    }
+    const double r = std::atof(rate) / 1e6;
+    std::printf("%-8.0e %14.3f %14.3f %8.2f", r, lrzsz.Wall(), ours.Wall(), Ratio(lrzsz.Wall(), ours.Wall()));
+    if (lrzsz.failed + ours.failed > 0) std::printf("   failed: sz %d, FERRIX %d", lrzsz.failed, ours.failed);
+    std::printf("\n");
+    if (ours.failed > 0) allOk = false;
+  }
   return allOk ? 0 : 1;
 }

@@ -1,12 +1,15 @@
 // LINEMM: a middle-man on a transfer line, for tests.
 //
-//   linemm [-s SEED] [-r PER_MILLION] [-n MAXFAULTS] [-k SKIP] [-c CUT] [-t] -- CMD ARGS...
+//   linemm [-s SEED] [-r PER_MILLION] [-f] [-n MAXFAULTS] [-k SKIP] [-c CUT] [-b BYTES_PER_S] [-t]
+//          -- CMD ARGS...
 //
 // Runs CMD with a socket pair as its standard input and output and relays
 // bytes between it and our own standard input and output (the side where
 // FERRIX sits). With -r, about PER_MILLION times in a million bytes a byte is flipped, dropped or
 // doubled (at most MAXFAULTS times, never within the first SKIP bytes of
-// either direction). With -t our own side speaks telnet: FFh is doubled
+// either direction); with -f it is always flipped in one bit (a noisy line
+// that loses nothing). With -b the relay moves at most BYTES_PER_S bytes a
+// second in each direction (a slow line, for tests that act mid-transfer). With -t our own side speaks telnet: FFh is doubled
 // towards it and option commands are mixed in; what comes from it has FFh
 // undoubled and commands removed. With -c the line is cut (both sides
 // closed) once CUT bytes went from CMD towards us.
@@ -19,8 +22,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,6 +34,7 @@ namespace {
 struct Faults {
   std::mt19937 rng{1};
   int perMillion = 0;
+  bool flipsOnly = false;
   int left = 0;
   long skip = 0;
   long seen[2] = {0, 0};
@@ -40,7 +47,7 @@ struct Faults {
       ++seen[dir];
       if (perMillion > 0 && left > 0 && seen[dir] > skip && static_cast<int>(rng() % 1000000) < perMillion) {
         --left;
-        switch (rng() % 3) {
+        switch (flipsOnly ? 0 : rng() % 3) {
           case 0:
             out.push_back(static_cast<unsigned char>(b ^ (1u << (rng() % 8))));
             break;
@@ -109,6 +116,25 @@ std::vector<unsigned char> TelnetEncode(const std::vector<unsigned char>& in, st
   return out;
 }
 
+// Holds a direction to a byte rate: waits until the bytes moved so far
+// are due.
+struct Throttle {
+  long perSecond = 0;
+  long moved = 0;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  void Pace(std::size_t n) {
+    if (perSecond <= 0) return;
+    moved += static_cast<long>(n);
+    auto due = start + std::chrono::microseconds(moved * 1000000LL / perSecond);
+    std::this_thread::sleep_until(due);
+  }
+  // The most one read may take so that the pace stays smooth.
+  std::size_t Chunk(std::size_t max) const {
+    if (perSecond <= 0) return max;
+    return std::max<std::size_t>(1, std::min<std::size_t>(max, static_cast<std::size_t>(perSecond / 50)));
+  }
+};
+
 bool WriteAll(int fd, const unsigned char* p, std::size_t n) {
   while (n > 0) {
     ssize_t w = write(fd, p, n);
@@ -127,6 +153,7 @@ int main(int argc, char** argv) {
   bool telnet = false;
   long cut = -1;
   long fromChild = 0;
+  long rate = 0;
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
@@ -135,6 +162,8 @@ int main(int argc, char** argv) {
       break;
     }
     if (a == "-t") telnet = true;
+    else if (a == "-f") faults.flipsOnly = true;
+    else if (a == "-b" && i + 1 < argc) rate = std::atol(argv[++i]);
     else if (a == "-s" && i + 1 < argc) faults.rng.seed(static_cast<unsigned>(std::atoi(argv[++i])));
     else if (a == "-r" && i + 1 < argc) faults.perMillion = std::atoi(argv[++i]);
     else if (a == "-n" && i + 1 < argc) faults.left = std::atoi(argv[++i]);
@@ -147,7 +176,7 @@ int main(int argc, char** argv) {
   }
   if (faults.perMillion > 0 && faults.left == 0) faults.left = 1 << 30;
   if (i >= argc) {
-    std::fprintf(stderr, "usage: linemm [-s SEED] [-r PER_MILLION] [-n MAX] [-k SKIP] [-t] -- CMD ARGS...\n");
+    std::fprintf(stderr, "usage: linemm [-s SEED] [-r PER_MILLION] [-f] [-n MAX] [-k SKIP] [-c CUT] [-b RATE] [-t] -- CMD ARGS...\n");
     return 1;
   }
   int sp[2];
@@ -165,20 +194,24 @@ int main(int argc, char** argv) {
   TelnetIn tin;
   std::mt19937 trng(7);
   unsigned char buf[16384];
+  Throttle pace[2];
+  pace[0].perSecond = pace[1].perSecond = rate;
   for (;;) {
     pollfd p[2] = {{0, POLLIN, 0}, {sp[0], POLLIN, 0}};
     if (poll(p, 2, -1) < 0) break;
     if (p[0].revents) {
-      ssize_t n = read(0, buf, sizeof buf);
+      ssize_t n = read(0, buf, pace[0].Chunk(sizeof buf));
       if (n <= 0) break;
+      pace[0].Pace(static_cast<std::size_t>(n));
       std::vector<unsigned char> data = telnet ? tin.Decode(buf, static_cast<std::size_t>(n))
                                                : std::vector<unsigned char>(buf, buf + n);
       auto out = faults.Apply(data.data(), data.size(), 0);
       if (!WriteAll(sp[0], out.data(), out.size())) break;
     }
     if (p[1].revents) {
-      ssize_t n = read(sp[0], buf, sizeof buf);
+      ssize_t n = read(sp[0], buf, pace[1].Chunk(sizeof buf));
       if (n <= 0) break;
+      pace[1].Pace(static_cast<std::size_t>(n));
       if (cut >= 0 && fromChild + n > cut) {
         n = cut - fromChild;
         if (n > 0) WriteAll(1, buf, static_cast<std::size_t>(n));

@@ -408,6 +408,11 @@ TEST_F(AcceptFixture, ZmodemRulesForExistingFiles) {
   r = s.AcceptIncomingFile(longer, static_cast<std::uint32_t>(t), 100, true);
   EXPECT_FALSE(r.skip);
   EXPECT_FALSE(r.resume);
+  // A kept part carries a DOS stamp, which counts in two-second steps: an
+  // odd announced time resumes the part stamped with it.
+  std::string odd = Existing("odd", 10, t);
+  EXPECT_TRUE(s.AcceptIncomingFile(odd, static_cast<std::uint32_t>(t + 1), 100, true).resume);
+  EXPECT_TRUE(s.AcceptIncomingFile(odd, static_cast<std::uint32_t>(t + 3), 100, true).skip);
   // Ymodem only looks at the space.
   EXPECT_FALSE(s.AcceptIncomingFile(same, std::nullopt, 100, false).skip);
 }
@@ -424,12 +429,16 @@ TEST_F(AcceptFixture, ListLimits) {
   EXPECT_TRUE(t.AcceptIncomingFile(longPath, std::nullopt, 1, false).skip);
   // Completed entries stay, failed ones go.
   std::string a = (dir / "a").string(), b = (dir / "b").string();
-  t.AcceptIncomingFile(a, std::nullopt, 1, false);
+  t.AcceptIncomingFile(a, std::nullopt, 500, false);
   t.AcceptIncomingFile(b, std::nullopt, 1, false);
-  t.MarkReceivedComplete(a);
+  int completions = 0;
+  t.SetCompletionHook([&] { ++completions; });
+  t.MarkReceivedComplete(a, 300);
   t.DropReceived(b);
   ASSERT_EQ(t.received().size(), 1u);
   EXPECT_TRUE(t.received()[0].complete);
+  EXPECT_EQ(t.received()[0].size, 300);  // what arrived, not what was announced
+  EXPECT_EQ(completions, 1);
 }
 
 }  // namespace

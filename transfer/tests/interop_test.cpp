@@ -221,5 +221,97 @@ TEST(Interop, XmodemDownloadChecksumReceiver) {
   ExpectPadded(ReadText(s.peer / "got.bin"), data, 128, 0x1A);
 }
 
+// ---- FERRIX to FERRIX ---------------------------------------------------------
+
+// One FERRIX sends, another receives, for every protocol: the receiver
+// waits out the sender's pause before the end of file (the streaming
+// protocols used to cancel there about half the time), and each side
+// lists exactly what the other took. The fault was a race at each end of
+// file: the batches meet it three times, the single files in two rounds.
+class FerrixToFerrix : public ::testing::TestWithParam<char> {};
+
+TEST_P(FerrixToFerrix, EveryProtocolBothSidesList) {
+  const char letter = GetParam();
+  const bool batch = letter == 'Y' || letter == 'G' || letter == 'Z';
+  const std::vector<std::size_t> sizes = batch ? std::vector<std::size_t>{1000, 0, 70000} : std::vector<std::size_t>{5000};
+  for (int round = 0; round < (batch ? 1 : 2); ++round) {
+    Dirs s;
+    auto names = s.MakeFiles(s.bbs, sizes);
+    std::string req = std::string("38400\n1\nD\n") + letter + "\n", sent;
+    for (const auto& n : names) {
+      req += (s.bbs / n).string() + "\n";
+      sent += (s.bbs / n).string() + "," + std::to_string(fs::file_size(s.bbs / n)) + "\r\n";
+    }
+    s.Request(req);
+    fs::create_directories(s.peer / "up");
+    std::string target = batch ? (s.peer / "up").string() + "/" : (s.peer / "Got.Bin").string();
+    WriteText(s.peer / "VNTXFILE.$$$", std::string("38400\n1\nU\n") + letter + "\n" + target + "\n");
+    fs::path slog = s.tmp / "send.log", rlog = s.tmp / "recv.log";
+    PairResult r = RunPair(FerrixIn(s.bbs, {"FERRIX_TIME_PERCENT=30", "FERRIX_MESSAGES=" + slog.string()}),
+                           FerrixIn(s.peer, {"FERRIX_TIME_PERCENT=30", "VNTX_PORT_1=stdio", "FERRIX_MESSAGES=" + rlog.string()}),
+                           60);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(s.Result(), sent) << "round " << round << "\nsender:\n" << ReadText(slog) << "receiver:\n" << ReadText(rlog);
+    bool hadTime = false;
+    std::string received = WithoutTime(ReadText(s.peer / "VNTXFILE.$$$"), &hadTime);
+    EXPECT_TRUE(hadTime);
+    if (batch) {
+      std::string want;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string proper = "S" + std::to_string(sizes[i]) + ".Bin";
+        want += target + proper + "," + std::to_string(sizes[i]) + "\r\n";
+        EXPECT_TRUE(SameFile(s.peer / "up" / proper, s.bbs / names[i])) << proper;
+      }
+      EXPECT_EQ(received, want) << "round " << round;
+    } else {
+      std::string got = ReadText(target);
+      ExpectPadded(got, ReadText(s.bbs / names[0]), letter == 'X' ? 128 : 1024, 0x1A);
+      EXPECT_EQ(received, target + "," + std::to_string(got.size()) + "\r\n") << "round " << round;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, FerrixToFerrix, ::testing::Values('X', '1', 'Q', 'Y', 'G', 'Z'),
+                         [](const ::testing::TestParamInfo<char>& i) {
+                           return std::string(i.param == '1' ? "OneK" : std::string(1, i.param));
+                         });
+
+// A sender whose header announces more than it sends: the file is not
+// listed (and not kept), and the reason is shown.
+TEST(Interop, YmodemFileShortOfItsAnnouncedSize) {
+  Dirs s;
+  WriteText(s.peer / "lie.bin", RandomBytes(1000, 4));
+  fs::create_directories(s.bbs / "up");
+  std::string dir = (s.bbs / "up").string() + "/";
+  s.Request("57600\n1\nU\nG\n" + dir + "\n");
+  fs::path log = s.tmp / "log";
+  PairResult r = RunPair(FerrixIn(s.bbs, {"FERRIX_TIME_PERCENT=30", "FERRIX_MESSAGES=" + log.string()}),
+                         Program{{ToolDir() + "/gsend", "-y", "-a", "500000", "lie.bin"}, s.peer.string(), {}}, 60);
+  ASSERT_FALSE(r.timedOut);
+  bool hadTime = false;
+  EXPECT_EQ(WithoutTime(s.Result(), &hadTime), "");
+  EXPECT_TRUE(hadTime);
+  EXPECT_FALSE(fs::exists(s.bbs / "up" / "Lie.Bin"));
+  EXPECT_NE(ReadText(log).find("E File ended short of its announced size|1024/500000"), std::string::npos)
+      << ReadText(log);
+  EXPECT_NE(r.peerStatus, 0) << "the sender was not told";
+}
+
+// The same sender telling the truth is listed with what arrived.
+TEST(Interop, YmodemGUploadFromOwnSender) {
+  Dirs s;
+  WriteText(s.peer / "true.bin", RandomBytes(1000, 4));
+  fs::create_directories(s.bbs / "up");
+  std::string dir = (s.bbs / "up").string() + "/";
+  s.Request("57600\n1\nU\nG\n" + dir + "\n");
+  PairResult r = RunPair(FerrixIn(s.bbs, {"FERRIX_TIME_PERCENT=30"}),
+                         Program{{ToolDir() + "/gsend", "-y", "true.bin"}, s.peer.string(), {}}, 60);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.peerStatus, 0);
+  bool hadTime = false;
+  EXPECT_EQ(WithoutTime(s.Result(), &hadTime), dir + "True.Bin,1000\r\n");
+  EXPECT_TRUE(SameFile(s.bbs / "up" / "True.Bin", s.peer / "true.bin"));
+}
+
 }  // namespace
 }  // namespace vntx::transfer::testing

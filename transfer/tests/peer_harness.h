@@ -96,44 +96,76 @@ inline pid_t Spawn(const Program& prog, int fd, const std::string& errFile) {
   return pid;
 }
 
-// Runs both and waits for both to end (killing them after timeoutSec).
-inline PairResult RunPair(const Program& ferrix, const Program& peer, int timeoutSec = 120) {
+// FERRIX and its peer, started and not yet waited for: a test may act on
+// them while they run (signals), then waits with Finish.
+struct StartedPair {
+  pid_t ferrix = -1;
+  pid_t peer = -1;
+  std::string ferrErr, peerErr;
+};
+
+inline StartedPair StartPair(const Program& ferrix, const Program& peer) {
+  StartedPair s;
   int sp[2];
-  PairResult r;
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, sp) != 0) return r;
-  std::string ferrErr = ferrix.cwd + "/.ferrix.err", peerErr = peer.cwd + "/.peer.err";
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, sp) != 0) return s;
+  s.ferrErr = ferrix.cwd + "/.ferrix.err";
+  s.peerErr = peer.cwd + "/.peer.err";
   Program f = ferrix;
   bool hasPort = false;
   for (const auto& e : f.env) hasPort = hasPort || e.rfind("VNTX_PORT_1=", 0) == 0;
   if (!hasPort) f.env.push_back("VNTX_PORT_1=stdio");
-  pid_t fp = Spawn(f, sp[0], ferrErr);
-  pid_t pp = Spawn(peer, sp[1], peerErr);
+  s.ferrix = Spawn(f, sp[0], s.ferrErr);
+  s.peer = Spawn(peer, sp[1], s.peerErr);
   close(sp[0]);
   close(sp[1]);
+  return s;
+}
+
+// Waits for both to end (killing them after timeoutSec).
+inline PairResult Finish(const StartedPair& s, int timeoutSec = 120) {
+  PairResult r;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
   bool fDone = false, pDone = false;
   while (!fDone || !pDone) {
     int st = 0;
-    if (!fDone && waitpid(fp, &st, WNOHANG) == fp) {
+    if (!fDone && waitpid(s.ferrix, &st, WNOHANG) == s.ferrix) {
       fDone = true;
       r.ferrixStatus = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     }
-    if (!pDone && waitpid(pp, &st, WNOHANG) == pp) {
+    if (!pDone && waitpid(s.peer, &st, WNOHANG) == s.peer) {
       pDone = true;
       r.peerStatus = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     }
     if (std::chrono::steady_clock::now() > deadline) {
       r.timedOut = true;
-      if (!fDone) kill(fp, SIGKILL);
-      if (!pDone) kill(pp, SIGKILL);
+      if (!fDone) kill(s.ferrix, SIGKILL);
+      if (!pDone) kill(s.peer, SIGKILL);
     }
     if (!fDone || !pDone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  r.ferrixErr = ReadText(ferrErr);
-  r.peerErr = ReadText(peerErr);
-  fs::remove(ferrErr);
-  fs::remove(peerErr);
+  r.ferrixErr = ReadText(s.ferrErr);
+  r.peerErr = ReadText(s.peerErr);
+  fs::remove(s.ferrErr);
+  fs::remove(s.peerErr);
   return r;
+}
+
+// Runs both and waits for both to end (killing them after timeoutSec).
+inline PairResult RunPair(const Program& ferrix, const Program& peer, int timeoutSec = 120) {
+  StartedPair s = StartPair(ferrix, peer);
+  if (s.ferrix < 0) return PairResult{};
+  return Finish(s, timeoutSec);
+}
+
+// Waits until `done` holds, up to timeoutSec; false on timeout.
+template <typename Pred>
+bool WaitUntil(Pred done, int timeoutSec = 30) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 // A fresh directory under the system's temporary directory.

@@ -69,7 +69,11 @@ class Receiver {
   enum class Data { kDone, kFail };
   Data ReceiveData();
   void Resync(bool& resyncing, int& freeErrors);
-  bool WriteData(const std::uint8_t* data, std::size_t n);
+  // Room for one subpacket after the data not yet on disk; CommitData
+  // takes n bytes received there (false: past the announced size, or the
+  // disk refused them).
+  std::uint8_t* DataSlot();
+  bool CommitData(std::size_t n);
   bool FlushFile();
   void Fail();
 
@@ -88,7 +92,8 @@ class Receiver {
   std::optional<std::uint64_t> size_;
   std::uint32_t pos_ = 0;
   std::uint32_t start_ = 0;
-  std::vector<std::uint8_t> pending_;  // written data not yet on disk
+  std::vector<std::uint8_t> pending_;  // received data not yet on disk
+  std::size_t pendingLen_ = 0;
 };
 
 class Sender {

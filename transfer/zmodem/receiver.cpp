@@ -69,7 +69,7 @@ Receiver::Receiver(Session& session, std::uint8_t flags)
       messages_(session),
       wire_(std::make_unique<Wire>(session.line(), messages_)),
       data_(kDataMax) {
-  pending_.reserve(kWriteBuffer + kDataMax);
+  pending_.resize(kWriteBuffer + kDataMax);
 }
 
 bool Receiver::Run(const std::string& uploadDir) {
@@ -262,24 +262,26 @@ bool Receiver::TakeFile(const std::string& uploadDir) {
   std::optional<std::uint32_t> stamp;
   if (mtime_) stamp = UnixToDosTime(*mtime_);
   file_.Close(stamp);
-  session_.MarkReceivedComplete(listed_);
+  session_.MarkReceivedComplete(listed_, pos_);
   return true;
 }
 
-bool Receiver::WriteData(const std::uint8_t* data, std::size_t n) {
+std::uint8_t* Receiver::DataSlot() { return pending_.data() + pendingLen_; }
+
+bool Receiver::CommitData(std::size_t n) {
   // Never past the size the sender announced (the free-space check was
   // made for that size), nor past what a listed size can hold.
   const std::uint64_t limit = size_ ? *size_ : kMaxFileSize;
   if (pos_ + static_cast<std::uint64_t>(n) > limit) return false;
-  pending_.insert(pending_.end(), data, data + n);
+  pendingLen_ += n;
   pos_ += static_cast<std::uint32_t>(n);
-  return pending_.size() < kWriteBuffer || FlushFile();
+  return pendingLen_ < kWriteBuffer || FlushFile();
 }
 
 bool Receiver::FlushFile() {
-  if (pending_.empty()) return true;
-  const bool ok = file_.Write(pending_.data(), pending_.size());
-  pending_.clear();
+  if (pendingLen_ == 0) return true;
+  const bool ok = file_.Write(pending_.data(), pendingLen_);
+  pendingLen_ = 0;
   return ok;
 }
 
@@ -294,7 +296,7 @@ void Receiver::Resync(bool& resyncing, int& freeErrors) {
 Receiver::Data Receiver::ReceiveData() {
   Wire& w = *wire_;
   pos_ = start_;
-  pending_.clear();
+  pendingLen_ = 0;
   int retries = kRetries;
   session_.EfficiencyStart();
   auto fail = [&] {
@@ -343,9 +345,10 @@ Receiver::Data Receiver::ReceiveData() {
           resyncing = false;
           bool nextHeader = false;
           while (!nextHeader && !resend) {
-            const int r = w.ReceiveSubpacket(data_.data(), kDataMax, &n);
+            // Data land where they are written from: no copy per subpacket.
+            const int r = w.ReceiveSubpacket(DataSlot(), kDataMax, &n);
             if (r > 0xFF) {
-              if (!WriteData(data_.data(), n)) {
+              if (!CommitData(n)) {
                 session_.ShowError("Unable to write to disk.");
                 return fail();
               }

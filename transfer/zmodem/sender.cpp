@@ -1,6 +1,7 @@
 // The Zmodem sender (download).
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/dospath.h"
 #include "transfer/convert.h"
@@ -287,10 +288,7 @@ int Sender::SendData() {
       w.SendBinHeader(ZEOF, sendPos_);
       const int a = GetAnswer(5);
       if (a == ZRINIT || a == ZSKIP || a == ZABORT || a == ZFERR) return a;
-      if (a == ZRPOS) {
-        w.DrainUntilQuiet();
-        break;
-      }
+      if (a == ZRPOS) break;
       if (a == ZACK) continue;
       return kFailed;
     }
@@ -308,10 +306,11 @@ int Sender::Synchronise() {
       session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
       w.FlowNormal();
       w.DropOutput();
-      w.DrainUntilQuiet();
     } else if (a == ZSKIP || a == ZRINIT || a == ZFERR || a == ZABORT) {
       return a;
-    } else if (a != ZACK && a != kTimeout) {
+    } else if (a != ZACK && a != kTimeout && a != kError) {
+      // A header the noise garbled (kError) is not the end: the receiver
+      // asks again until it gets what it wants.
       return kFailed;
     }
     w.FlowNormal();
@@ -324,9 +323,12 @@ int Sender::GetAnswer(int tries) {
   for (;;) {
     if (!w.Carrier()) return kFailed;
     const int t = w.ReceiveHeader();
-    w.ClearInput();
     switch (t) {
       case ZRPOS:
+        // No wait for a quiet line: the receiver's requests that were on
+        // their way are taken as they come, each restarting the stream at
+        // once (cheap), and only a run of them counts as too many errors.
+        w.ClearInput();
         if (w.rxPos == lastSync_) {
           if (--repeat_ <= 0) {
             session_.ShowError("Transfer aborted due to too many errors.");
@@ -344,6 +346,7 @@ int Sender::GetAnswer(int tries) {
         return ZRPOS;
       case ZFIN:
       case kAborted:
+        w.ClearInput();
         return kFailed;
       case ZCAN:
       case ZSKIP:
@@ -351,8 +354,10 @@ int Sender::GetAnswer(int tries) {
       case ZACK:
       case ZABORT:
       case ZFERR:
+        w.ClearInput();
         return t;
       default:
+        w.ClearInput();
         if (--tries <= 0) return t < 0 ? t : kFailed;
         w.SendBinHeader(ZNAK, w.hdr);
         break;
@@ -362,6 +367,8 @@ int Sender::GetAnswer(int tries) {
 
 void Sender::EndSession() {
   Wire& w = *wire_;
+  // A cancelled session has ended already: the peer got the cancel sequence.
+  if (w.cancelSent()) return;
   w.FlowNormal();
   w.Flush();
   session_.ShowInfo("Session completed");

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "crc.h"
 #include "platform/clock.h"
 
@@ -39,27 +43,48 @@ constexpr auto kSpecial = MakeSpecialTable();
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// Length of the run of bytes at p that need no look (see kSpecial); at
-// least 1 when p[0] needs none. Eight bytes at a time: with the high bits
-// cleared, a byte is special when it equals 11h, 13h or 18h.
-std::size_t PlainRun(const std::uint8_t* p, std::size_t avail) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-  auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  std::size_t i = 0;
-  while (i + 8 <= avail) {
-    std::uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    w &= ~kHighs;
-    if (hasZero(w ^ (0x11 * kOnes)) | hasZero(w ^ (0x13 * kOnes)) | hasZero(w ^ (0x18 * kOnes))) {
-      // A candidate (98h, say, or a real one): settle these eight bytewise.
-      for (std::size_t k = 0; k < 8; ++k)
-        if (kSpecial[p[i + k]]) return i + k;
+// Decodes data from [*in, end) into [*out, outEnd) while the bytes are plain
+// or simple escapes (ZDLE and a byte 40h-5Fh or C0h-DFh, the way every
+// escaped data byte travels); stops before anything else (a frame end, a
+// flow-control byte, a ZDLE whose partner has not arrived yet) and when the
+// output is full. The receiver's hot path: one pass, no call per byte.
+void DecodePlain(const std::uint8_t** in, const std::uint8_t* end, std::uint8_t** out, std::uint8_t* outEnd) {
+  const std::uint8_t* p = *in;
+  std::uint8_t* o = *out;
+  while (p < end && o < outEnd) {
+#if defined(__SSE2__)
+    if (end - p >= 16 && outEnd - o >= 16) {
+      // Sixteen at a time: with the high bits cleared, a byte needs a look
+      // when it is 11h, 13h or 18h.
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i low = _mm_and_si128(w, _mm_set1_epi8(0x7F));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8(0x11)),
+                                                    _mm_cmpeq_epi8(low, _mm_set1_epi8(0x13))),
+                                       _mm_cmpeq_epi8(low, _mm_set1_epi8(0x18)));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), w);
+      if (mask == 0) {
+        p += 16;
+        o += 16;
+        continue;
+      }
+      const int k = __builtin_ctz(mask);
+      p += k;
+      o += k;
     }
-    i += 8;
+#endif
+    const std::uint8_t b = *p;
+    if (kSpecial[b] == 0) {
+      *o++ = b;
+      ++p;
+      continue;
+    }
+    if (b != kZdle || end - p < 2 || (p[1] & 0x60) != 0x40) break;
+    *o++ = static_cast<std::uint8_t>(p[1] ^ 0x40);
+    p += 2;
   }
-  while (i < avail && !kSpecial[p[i]]) ++i;
-  return i;
+  *in = p;
+  *out = o;
 }
 
 bool NeedsEscape(const std::array<std::uint8_t, 256>& table, std::uint8_t b, std::uint8_t last) {
@@ -553,20 +578,16 @@ int Wire::ReceiveSubpacket(std::uint8_t* buf, std::size_t max, std::size_t* len)
   *len = 0;
   int c;
   for (;;) {
-    // Runs of plain bytes are copied whole: only ZDLE and flow-control
-    // bytes need a look.
-    if (ipos_ < iend_ && !kSpecial[ibuf_[ipos_]]) {
+    // Plain bytes and simple escapes are decoded in one pass; the rest
+    // (frame ends, flow control, a buffer boundary) take the byte reader.
+    if (ipos_ < iend_) {
       const std::uint8_t* p = ibuf_.data() + ipos_;
-      const std::size_t avail = iend_ - ipos_;
-      const std::size_t run = PlainRun(p, avail);
-      if (run > max - n) {
-        messages_.Error("Long data packet", "");
-        return kError;
-      }
-      std::memcpy(buf + n, p, run);
-      n += run;
-      ipos_ += run;
-      continue;
+      std::uint8_t* o = buf + n;
+      DecodePlain(&p, ibuf_.data() + iend_, &o, buf + max);
+      const auto took = static_cast<std::size_t>(p - (ibuf_.data() + ipos_));
+      ipos_ += took;
+      n = static_cast<std::size_t>(o - buf);
+      if (took > 0 && ipos_ < iend_ && n < max) continue;
     }
     c = ReadEscaped();
     if (c >= 0 && c <= 0xFF) {
