@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "transfer/line.h"
 #include "transfer/zmodem/engine.h"
@@ -49,6 +51,20 @@ class BytesLine : public Line {
   std::size_t pos_ = 0;
 };
 
+// What an offer says is what the sender's own offer for it says again.
+void CheckOffer(const std::uint8_t* data, std::size_t n) {
+  const zmodem::FileOffer offer = zmodem::ParseFileOffer(data, n);
+  if (offer.name.find('\0') != std::string::npos || offer.name.find(' ') != std::string::npos) std::abort();
+  if (zmodem::EngineName(offer.name).size() > 16) std::abort();
+  if (offer.size && offer.mtime && *offer.size <= 0xFFFFFFFFu && !offer.name.empty()) {
+    const std::string built =
+        zmodem::BuildFileOffer(offer.name, static_cast<std::uint32_t>(*offer.size), *offer.mtime);
+    const zmodem::FileOffer again =
+        zmodem::ParseFileOffer(reinterpret_cast<const std::uint8_t*>(built.data()), built.size());
+    if (again.name != offer.name || again.size != offer.size || again.mtime != offer.mtime) std::abort();
+  }
+}
+
 class Quiet : public zmodem::Messages {
  public:
   void Info(std::string_view, std::string_view) override {}
@@ -58,6 +74,7 @@ class Quiet : public zmodem::Messages {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  CheckOffer(data, size);
   BytesLine line(data, size);
   Quiet quiet;
   zmodem::Wire wire(line, quiet);
@@ -67,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (t == zmodem::kTimeout || t == zmodem::kAborted) break;
     if (t == zmodem::ZFILE || t == zmodem::ZDATA || t == zmodem::ZSINIT) {
       std::size_t n = 0;
-      const int r = wire.ReceiveSubpacket(buf, t == zmodem::ZSINIT ? 32 : sizeof buf, &n);
-      if (r > 0xFF && t == zmodem::ZFILE) zmodem::ParseFileOffer(buf, n);
+      const std::size_t max = t == zmodem::ZSINIT ? 32 : sizeof buf;
+      const int r = wire.ReceiveSubpacket(buf, max, &n);
+      if (n > max) std::abort();
+      if (r > 0xFF && t == zmodem::ZFILE) CheckOffer(buf, n);
       if (r == zmodem::kTimeout || r == zmodem::kAborted) break;
     }
   }
