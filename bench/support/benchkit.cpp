@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -126,6 +127,16 @@ double SelfCpu() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   return Cpu(ru);
+}
+
+Options ParseOptions(int argc, char** argv, Options o) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i];
+    if (a == "--users") o.users = std::atoi(argv[i + 1]);
+    if (a == "--runs") o.runs = std::atoi(argv[i + 1]);
+    if (a == "--bin") o.bin = argv[i + 1];
+  }
+  return o;
 }
 
 }  // namespace bench

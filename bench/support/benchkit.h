@@ -58,4 +58,13 @@ double Median(const std::vector<Timing>& runs, double Timing::*field);
 // Seconds of CPU this process has used so far (user + system).
 double SelfCpu();
 
+// The command line most benchmarks take: [--users N] [--runs R] [--bin DIR];
+// what is not given keeps its value from `defaults`.
+struct Options {
+  int users = 0;
+  int runs = 0;
+  std::string bin;
+};
+Options ParseOptions(int argc, char** argv, Options defaults);
+
 }  // namespace bench
