@@ -33,6 +33,21 @@ std::string PathIn(const std::string& dir, std::string_view name) { return JoinP
 
 std::string Quoted(const std::string& dir, std::string_view name) { return "'" + PathIn(dir, name) + "'"; }
 
+std::string ReadingLine(const std::string& dir, std::initializer_list<std::string_view> names) {
+  std::string line;
+  for (std::string_view n : names) line += (line.empty() ? "Reading ... " : ", ") + Quoted(dir, n);
+  return line + " ...";
+}
+
+SourceBytes ReadFixed(const std::string& dir, std::string_view name, std::size_t size) {
+  return ReadSource(PathIn(dir, name), size, size);
+}
+
+void AddConfigFiles(Plan& plan, const MainConfig& cfg, const ExtConfig& ext) {
+  Append(plan.Add(kConfigFile), cfg);
+  Append(plan.Add(kExtConfigFile), ext);
+}
+
 std::string LocateUserFiles(const std::string& inputDir, const std::string& usersName, std::string_view msgBasePath) {
   if (FileExists(PathIn(inputDir, usersName)) || msgBasePath.empty()) return inputDir;
   std::string named = WithoutTrailingSeparator(std::string(msgBasePath));
@@ -104,7 +119,7 @@ void ConvertMsgAreas(const std::string& dir, const char* source, const MsgAreaLa
                      Plan& plan, Progress& progress,
                      const std::function<MsgAreaOptions(SourceView area, int i)>& options) {
   progress.Step({"Writing ... 'BOARDS.BBS', 'ECHOORIG.CTL' ..."});
-  SourceBytes src = ReadSource(PathIn(dir, source), kMsgAreaCount * at.recordSize, kMsgAreaCount * at.recordSize);
+  SourceBytes src = ReadFixed(dir, source, kMsgAreaCount * at.recordSize);
   auto& boards = plan.Add("BOARDS.BBS");
   std::vector<EchoOrigin> origins;
   for (int i = 0; i < kMsgAreaCount; ++i) {
@@ -149,8 +164,8 @@ void ConvertMsgAreas(const std::string& dir, const char* source, const MsgAreaLa
 
 void ConvertFileAreas(const std::string& dir, const char* source, const FileAreaLayout& at, Plan& plan,
                       Progress& progress, const std::function<void(SourceView area, FileAreaRecord& out)>& rest) {
-  progress.Step({"Reading ... " + Quoted(dir, source) + " ... Writing ... 'FLSEARCH.BBS' ..."});
-  SourceBytes src = ReadSource(PathIn(dir, source), kMsgAreaCount * at.recordSize, kMsgAreaCount * at.recordSize);
+  progress.Step({ReadingLine(dir, {source}) + " Writing ... 'FLSEARCH.BBS' ..."});
+  SourceBytes src = ReadFixed(dir, source, kMsgAreaCount * at.recordSize);
   auto& out = plan.Add("FLSEARCH.BBS");
   for (int i = 0; i < kMsgAreaCount; ++i) {
     progress.Tick(i);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,15 @@ std::string PathIn(const std::string& dir, std::string_view name);
 
 // "'dir/name'", as the progress lines name a file.
 std::string Quoted(const std::string& dir, std::string_view name);
+
+// "Reading ... 'dir/a', 'dir/b' ...", the line a step names its sources in.
+std::string ReadingLine(const std::string& dir, std::initializer_list<std::string_view> names);
+
+// A source file of a fixed size, `dir`/`name`, read whole.
+SourceBytes ReadFixed(const std::string& dir, std::string_view name, std::size_t size);
+
+// Appends the converted CONFIG.BBS and VCONFIG.BBS to the plan.
+void AddConfigFiles(Plan& plan, const MainConfig& cfg, const ExtConfig& ext);
 
 // Writes text into str[n] at offset o of a record, zeros after it.
 template <class Rec>

@@ -175,20 +175,19 @@ void ConvertUsers(const ImportDirs& dirs, Plan& plan, Progress& progress) {
 }  // namespace
 
 std::string QuickBbsMsgBasePath(const std::string& inputDir) {
-  SourceBytes q = ReadSource(PathIn(inputDir, kConfigSource), kConfigBytes, kConfigBytes);
+  SourceBytes q = ReadFixed(inputDir, kConfigSource, kConfigBytes);
   return SourceView(q.bytes.data()).Text(kMsgBasePath);
 }
 
 void ConvertQuickBbs(const ImportDirs& dirs, Plan& plan, Progress& progress) {
   const std::string& in = dirs.input;
-  progress.Step({"Reading ... " + Quoted(in, kConfigSource) + ", " + Quoted(in, kEventSource) + ", " +
-                 Quoted(in, kAreaSource) + " ..."});
+  progress.Step({ReadingLine(in, {kConfigSource, kEventSource, kAreaSource})});
   MainConfig cfg;
   ExtConfig ext;
   ApplyNewSystemDefaults(cfg, ext);
-  SourceBytes q = ReadSource(PathIn(in, kConfigSource), kConfigBytes, kConfigBytes);
+  SourceBytes q = ReadFixed(in, kConfigSource, kConfigBytes);
   try {
-    SourceBytes ev = ReadSource(PathIn(in, kEventSource), kEventCount * kEventSize, kEventCount * kEventSize);
+    SourceBytes ev = ReadFixed(in, kEventSource, kEventCount * kEventSize);
     ConvertEvents(SourceView(ev.bytes.data()), cfg);
   } catch (const DosError& e) {
     progress.ErrorLine(e);
@@ -199,15 +198,13 @@ void ConvertQuickBbs(const ImportDirs& dirs, Plan& plan, Progress& progress) {
 
   progress.Step({"Writing ... 'CONFIG.BBS', 'VCONFIG.BBS' ..."});
   ConvertMain(SourceView(q.bytes.data()), dirs, cfg, ext, plan);
-  Append(plan.Add(kConfigFile), cfg);
-  Append(plan.Add(kExtConfigFile), ext);
+  AddConfigFiles(plan, cfg, ext);
   progress.EndStep();
 
   FileAreasStep(in, plan, progress);
 
   const std::string& u = dirs.users;
-  progress.Step({"Reading ... " + Quoted(u, dirs.usersName) + ", " + Quoted(u, kAliasSource) + ", " +
-                     Quoted(u, kCombinedSource) + " ... ",
+  progress.Step({ReadingLine(u, {dirs.usersName, kAliasSource, kCombinedSource}) + " ",
                  "Writing ... 'USERS.BBS', 'VUSERS.BBS' ..."});
   ConvertUsers(dirs, plan, progress);
   progress.EndStep();

@@ -230,19 +230,18 @@ void ConvertProtocols(const SourceBytes& src, Plan& plan, Progress& progress) {
 }  // namespace
 
 std::string RemoteAccessMsgBasePath(const std::string& inputDir) {
-  SourceBytes c = ReadSource(PathIn(inputDir, kConfigSource), kConfigBytes, kConfigBytes);
+  SourceBytes c = ReadFixed(inputDir, kConfigSource, kConfigBytes);
   return SourceView(c.bytes.data()).Text(kMsgBasePath);
 }
 
 void ConvertRemoteAccess(const ImportDirs& dirs, Plan& plan, Progress& progress) {
   const std::string& in = dirs.input;
-  progress.Step({"Reading ... " + Quoted(in, kConfigSource) + ", " + Quoted(in, kEventSource) + ", " +
-                 Quoted(in, kAreaSource) + " ..."});
+  progress.Step({ReadingLine(in, {kConfigSource, kEventSource, kAreaSource})});
   MainConfig cfg;
   ExtConfig ext;
   ApplyNewSystemDefaults(cfg, ext);
-  SourceBytes c = ReadSource(PathIn(in, kConfigSource), kConfigBytes, kConfigBytes);
-  SourceBytes ev = ReadSource(PathIn(in, kEventSource), kEventsBytes, kEventsBytes);
+  SourceBytes c = ReadFixed(in, kConfigSource, kConfigBytes);
+  SourceBytes ev = ReadFixed(in, kEventSource, kEventsBytes);
   std::copy_n(ev.bytes.data(), kEventsBytes, &cfg.raw[MainConfig::kEventsOffset]);
   progress.EndStep();
 
@@ -257,23 +256,21 @@ void ConvertRemoteAccess(const ImportDirs& dirs, Plan& plan, Progress& progress)
   CopyLevelTables(cfg, ext, 9, [config](int t, int k) {
     return config.W(k == 0 ? 1178 + 2 * t : 1186 + 2 * t + 8 * (k - 1));
   });
-  Append(plan.Add(kConfigFile), cfg);
-  Append(plan.Add(kExtConfigFile), ext);
+  AddConfigFiles(plan, cfg, ext);
   progress.EndStep();
 
   FileAreasStep(in, plan, progress);
 
   const std::string& u = dirs.users;
-  progress.Step({"Reading ... " + Quoted(u, dirs.usersName) + ", " + Quoted(u, kExtSource) + " ... ",
+  progress.Step({ReadingLine(u, {dirs.usersName, kExtSource}) + " ",
                  "Writing ... 'USERS.BBS', 'VUSERS.BBS' ..."});
   ConvertUsers(dirs, plan, progress);
   progress.EndStep();
 
   ConvertLimitsStep(in, plan, progress);
 
-  progress.Step({"Reading ... " + Quoted(in, kProtocolSource) + " ... Writing ... 'VPROTO.BBS' ..."});
-  SourceBytes protocols =
-      ReadSource(PathIn(in, kProtocolSource), kProtocolCount * kProtocolSize, kProtocolCount * kProtocolSize);
+  progress.Step({ReadingLine(in, {kProtocolSource}) + " Writing ... 'VPROTO.BBS' ..."});
+  SourceBytes protocols = ReadFixed(in, kProtocolSource, kProtocolCount * kProtocolSize);
   ConvertProtocols(protocols, plan, progress);
   progress.EndStep();
 }
