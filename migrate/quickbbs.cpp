@@ -23,8 +23,6 @@ constexpr const char* kCombinedSource = "COMBINED.BBS";
 // Alias and combined-board pointers are words: nothing past this is reachable.
 constexpr std::size_t kMaxPointed = 65536;
 
-std::string Quoted(const std::string& dir, const char* name) { return "'" + PathIn(dir, name) + "'"; }
-
 void ConvertEvents(SourceView ev, MainConfig& cfg) {
   for (int i = 0; i < kEventCount; ++i) {
     SourceView e(ev.data() + i * kEventSize);
@@ -39,45 +37,14 @@ void ConvertEvents(SourceView ev, MainConfig& cfg) {
 
 std::uint8_t OptionB(std::uint8_t v) { return v == 0 ? 2 : v == 2 ? 1 : 0; }
 
-void ConvertAreas(const SourceBytes& src, MainConfig& cfg, Plan& plan, Progress& progress) {
-  auto& boards = plan.Add("BOARDS.BBS");
-  std::vector<EchoOrigin> origins;
-  for (int i = 0; i < kMsgAreaCount; ++i) {
-    progress.Tick(i);
-    SourceView a = RecordAt(src, kMsgAreaSize, i);
-    std::string name = a.Text(kAreaName, 40);
-    NoteCut(plan, "Message area " + std::to_string(i + 1) + ": the name", name, 30);
-    MsgAreaEntry e;
-    BoardRecord b;
-    e.SetAreaName(name);
-    b.SetAreaName(name);
-    b.SetQwkName(name);
-    e.SetKind(a.B(kAreaKind));
-    b.SetKind(a.B(kAreaKind));
-    e.SetMsgKind(a.B(kAreaMsgKind));
-    b.SetMsgKind(a.B(kAreaMsgKind));
-    e.SetOptionA(a.B(kAreaOptionA));
-    e.SetOptionB(OptionB(a.B(kAreaOptionB)));
-    b.SetOptionB(OptionB(a.B(kAreaOptionB)));
-    AccessGroup r = AccessFrom(a, kAreaRead, kAreaRead + 2, false);
-    AccessGroup w = AccessFrom(a, kAreaWrite, kAreaWrite + 2, false);
-    AccessGroup s = AccessFrom(a, kAreaSysop, kAreaSysop + 2, false);
-    e.SetReadAccess(r);
-    e.SetWriteAccess(w);
-    e.SetSysopAccess(s);
-    b.SetReadAccess(r);
-    b.SetWriteAccess(w);
-    b.SetSysopAccess(s);
-    b.SetKindLetter('L');
-    b.SetBoardFlags(static_cast<std::uint8_t>((a.B(kAreaOptionA) & 1) | 0x02 | ((a.B(kAreaFlags105) & 1) << 2) | 0x18));
-    b.SetAddressIndex(a.B(kAreaAddress));
-    cfg.SetMsgArea(i + 1, e);
-    cfg.SetAreaAddressIndex(i + 1, a.B(kAreaAddress));
-    origins.push_back({i + 1, a.Text(kAreaOrigin)});
-    Append(boards, b);
-  }
-  std::string echo = EchoOriginText(origins);
-  plan.Add("ECHOORIG.CTL").assign(echo.begin(), echo.end());
+void MsgAreasStep(const std::string& in, MainConfig& cfg, Plan& plan, Progress& progress) {
+  static constexpr MsgAreaLayout kLayout{kMsgAreaSize, kAreaName,  kAreaMsgKind, kAreaRead,   kAreaWrite,
+                                         kAreaSysop,   kAreaOrigin, kAreaAddress, false};
+  ConvertMsgAreas(in, kAreaSource, kLayout, cfg, plan, progress, [](SourceView a, int) {
+    return MsgAreaOptions{a.B(kAreaKind), a.B(kAreaOptionA), OptionB(a.B(kAreaOptionB)),
+                          static_cast<std::uint8_t>((a.B(kAreaOptionA) & 1) | 0x02 | ((a.B(kAreaFlags105) & 1) << 2) |
+                                                    0x18)};
+  });
 }
 
 // The fields QUICKCFG.DAT feeds; the constant ones are the new-system
@@ -97,16 +64,8 @@ void ConvertMain(SourceView q, const ImportDirs& dirs, MainConfig& cfg, ExtConfi
   for (int k = 0; k < 4; ++k) SetText(cfg, 562 + 6 * k, 5, SecondsToTime(q.D(1299 + 4 * k)));
   SetText(cfg, 586, 5, SecondsToTime(q.D(1319)));
   SetText(cfg, 592, 5, SecondsToTime(q.D(1323)));
-  cfg.SetU16(598, q.W(1333));
-  cfg.SetU16(600, q.W(1355));
-  cfg.SetU16(602, q.W(1377));
-  cfg.SetU16(1078, q.W(1399));
-  for (int k = 0; k < 5; ++k) {
-    cfg.SetU16(1068 + 2 * k, q.W(1335 + 2 * k));
-    cfg.SetU16(604 + 2 * k, q.W(1357 + 2 * k));
-    cfg.SetU16(614 + 2 * k, q.W(1379 + 2 * k));
-    cfg.SetU16(1080 + 2 * k, q.W(1401 + 2 * k));
-  }
+  // Four tables of eleven words, one after the other.
+  CopyLevelTables(cfg, ext, 10, [q](int t, int k) { return q.W(1333 + 22 * t + 2 * k); });
   cfg.SetU16(624, q.W(1421));
   cfg.SetNewUserSecurity(q.W(1423));
   cfg.SetU16(628, q.W(1435));
@@ -157,38 +116,20 @@ void ConvertMain(SourceView q, const ImportDirs& dirs, MainConfig& cfg, ExtConfi
   ext.SetU16(2620, q.W(1437));
   ext.SetU16(2932, q.B(1565));
   std::copy_n(q.data() + 1431, 4, &ext.raw[2939]);
-  for (int k = 0; k < 10; ++k) {
-    ext.SetU16(2958 + 2 * k, q.W(1335 + 2 * k));
-    ext.SetU16(2988 + 2 * k, q.W(1357 + 2 * k));
-    ext.SetU16(3018 + 2 * k, q.W(1379 + 2 * k));
-    ext.SetU16(3048 + 2 * k, q.W(1401 + 2 * k));
-  }
 }
 
-void ConvertFileAreas(const SourceBytes& src, Plan& plan, Progress& progress) {
-  auto& out = plan.Add("FLSEARCH.BBS");
-  for (int i = 0; i < kMsgAreaCount; ++i) {
-    progress.Tick(i);
-    SourceView a = RecordAt(src, kFileAreaSize, i);
-    std::string name = a.Text(kFileName);
-    if (name.empty()) continue;
-    FileAreaRecord r;
-    r.SetAreaName(name);
-    r.SetAreaPath(a.Text(kFilePath));
-    r.SetSecurity(a.W(kFileSecurity));
-    std::copy_n(a.data() + kFileFlags, 4, &r.raw[143]);
+void FileAreasStep(const std::string& in, Plan& plan, Progress& progress) {
+  static constexpr FileAreaLayout kLayout{kFileAreaSize, kFileName, kFilePath, kFileSecurity, kFileFlags, false};
+  ConvertFileAreas(in, kFileSource, kLayout, plan, progress, [](SourceView a, FileAreaRecord& r) {
     r.SetOptions(a.B(kFileNoCheck) == 0 ? 0x04 : 0);
     r.SetListPath(a.Text(kFileList));
-    Append(out, r);
-  }
+  });
 }
 
 // The user files: USERS.BBS with its alias and combined-board side files.
 void ConvertUsers(const ImportDirs& dirs, Plan& plan, Progress& progress) {
-  std::string usersPath = PathIn(dirs.users, dirs.usersName);
-  SourceBytes users = ReadSource(usersPath, (kMaxUsers + 1) * kUserSize, 0);
-  std::uint64_t count = users.fileSize / kUserSize;
-  CheckUserCount(count, usersPath);
+  std::uint64_t count = 0;
+  SourceBytes users = ReadUserFile(dirs, count);
   SourceBytes alias = ReadSource(PathIn(dirs.users, kAliasSource), kMaxPointed * kAliasSize, 0);
   SourceBytes combined = ReadSource(PathIn(dirs.users, kCombinedSource), kMaxPointed * kCombinedSize, 0);
   std::uint64_t aliasCount = alias.fileSize / kAliasSize;
@@ -234,45 +175,36 @@ void ConvertUsers(const ImportDirs& dirs, Plan& plan, Progress& progress) {
 }  // namespace
 
 std::string QuickBbsMsgBasePath(const std::string& inputDir) {
-  SourceBytes q = ReadSource(PathIn(inputDir, kConfigSource), kConfigBytes, kConfigBytes);
+  SourceBytes q = ReadFixed(inputDir, kConfigSource, kConfigBytes);
   return SourceView(q.bytes.data()).Text(kMsgBasePath);
 }
 
 void ConvertQuickBbs(const ImportDirs& dirs, Plan& plan, Progress& progress) {
   const std::string& in = dirs.input;
-  progress.Step({"Reading ... " + Quoted(in, kConfigSource) + ", " + Quoted(in, kEventSource) + ", " +
-                 Quoted(in, kAreaSource) + " ..."});
+  progress.Step({ReadingLine(in, {kConfigSource, kEventSource, kAreaSource})});
   MainConfig cfg;
   ExtConfig ext;
   ApplyNewSystemDefaults(cfg, ext);
-  SourceBytes q = ReadSource(PathIn(in, kConfigSource), kConfigBytes, kConfigBytes);
+  SourceBytes q = ReadFixed(in, kConfigSource, kConfigBytes);
   try {
-    SourceBytes ev = ReadSource(PathIn(in, kEventSource), kEventCount * kEventSize, kEventCount * kEventSize);
+    SourceBytes ev = ReadFixed(in, kEventSource, kEventCount * kEventSize);
     ConvertEvents(SourceView(ev.bytes.data()), cfg);
   } catch (const DosError& e) {
     progress.ErrorLine(e);
   }
   progress.EndStep();
 
-  progress.Step({"Writing ... 'BOARDS.BBS', 'ECHOORIG.CTL' ..."});
-  SourceBytes areas = ReadSource(PathIn(in, kAreaSource), kMsgAreaCount * kMsgAreaSize, kMsgAreaCount * kMsgAreaSize);
-  ConvertAreas(areas, cfg, plan, progress);
-  progress.EndStep();
+  MsgAreasStep(in, cfg, plan, progress);
 
   progress.Step({"Writing ... 'CONFIG.BBS', 'VCONFIG.BBS' ..."});
   ConvertMain(SourceView(q.bytes.data()), dirs, cfg, ext, plan);
-  Append(plan.Add(kConfigFile), cfg);
-  Append(plan.Add(kExtConfigFile), ext);
+  AddConfigFiles(plan, cfg, ext);
   progress.EndStep();
 
-  progress.Step({"Reading ... " + Quoted(in, kFileSource) + " ... Writing ... 'FLSEARCH.BBS' ..."});
-  SourceBytes files = ReadSource(PathIn(in, kFileSource), kMsgAreaCount * kFileAreaSize, kMsgAreaCount * kFileAreaSize);
-  ConvertFileAreas(files, plan, progress);
-  progress.EndStep();
+  FileAreasStep(in, plan, progress);
 
   const std::string& u = dirs.users;
-  progress.Step({"Reading ... " + Quoted(u, dirs.usersName.c_str()) + ", " + Quoted(u, kAliasSource) + ", " +
-                     Quoted(u, kCombinedSource) + " ... ",
+  progress.Step({ReadingLine(u, {dirs.usersName, kAliasSource, kCombinedSource}) + " ",
                  "Writing ... 'USERS.BBS', 'VUSERS.BBS' ..."});
   ConvertUsers(dirs, plan, progress);
   progress.EndStep();

@@ -23,8 +23,6 @@ constexpr const char* kProtocolSource = "PROTOCOL.RA";
 // Extended-record numbers are words: nothing past this is reachable.
 constexpr std::size_t kMaxPointed = 65536;
 
-std::string Quoted(const std::string& dir, const char* name) { return "'" + PathIn(dir, name) + "'"; }
-
 // A time text of CONFIG.RA, which the sysop typed into the other package:
 // a text that is no time of day would stop the BBS's event handling.
 std::string CheckedTime(SourceView c, std::size_t at, Plan& plan) {
@@ -35,49 +33,18 @@ std::string CheckedTime(SourceView c, std::size_t at, Plan& plan) {
   return "00:00";
 }
 
-void ConvertAreas(const SourceBytes& src, SourceView c, MainConfig& cfg, Plan& plan, Progress& progress) {
-  auto& boards = plan.Add("BOARDS.BBS");
-  std::vector<EchoOrigin> origins;
-  for (int i = 0; i < kMsgAreaCount; ++i) {
-    progress.Tick(i);
-    SourceView a = RecordAt(src, kMsgAreaSize, i);
-    std::string name = a.Text(kAreaName, 40);
-    NoteCut(plan, "Message area " + std::to_string(i + 1) + ": the name", name, 30);
+void MsgAreasStep(const std::string& in, SourceView c, MainConfig& cfg, Plan& plan, Progress& progress) {
+  static constexpr MsgAreaLayout kLayout{kMsgAreaSize, kAreaName,  kAreaMsgKind, kAreaRead,   kAreaWrite,
+                                         kAreaSysop,   kAreaOrigin, kAreaAddress, true};
+  ConvertMsgAreas(in, kAreaSource, kLayout, cfg, plan, progress, [c](SourceView a, int i) {
     std::uint8_t attr = a.B(kAreaAttr);
-    std::uint8_t kind = a.B(kAreaKind) == 2 ? 3 : a.B(kAreaKind);
-    std::uint8_t optionB = (attr & 0x28) == 0x28 ? 1 : (attr & 0x08) ? 3 : 0;
-    MsgAreaEntry e;
-    BoardRecord b;
-    e.SetAreaName(name);
-    b.SetAreaName(name);
-    b.SetQwkName(name);
-    e.SetKind(kind);
-    b.SetKind(kind);
-    e.SetMsgKind(a.B(kAreaMsgKind));
-    b.SetMsgKind(a.B(kAreaMsgKind));
-    e.SetOptionA((attr >> 1) & 1);
-    e.SetOptionB(optionB);
-    b.SetOptionB(optionB);
-    AccessGroup r = AccessFrom(a, kAreaRead, kAreaRead + 2, true);
-    AccessGroup w = AccessFrom(a, kAreaWrite, kAreaWrite + 2, true);
-    AccessGroup s = AccessFrom(a, kAreaSysop, kAreaSysop + 2, true);
-    e.SetReadAccess(r);
-    e.SetWriteAccess(w);
-    e.SetSysopAccess(s);
-    b.SetReadAccess(r);
-    b.SetWriteAccess(w);
-    b.SetSysopAccess(s);
-    b.SetKindLetter('L');
     int areaBit = (c.B(kAreaOptionBits + i / 8) >> (i % 8)) & 1;
-    b.SetBoardFlags(static_cast<std::uint8_t>(((attr >> 1) & 1) | areaBit << 1 | ((attr >> 6) & 1) << 2 | 0x18));
-    b.SetAddressIndex(a.B(kAreaAddress));
-    cfg.SetMsgArea(i + 1, e);
-    cfg.SetAreaAddressIndex(i + 1, a.B(kAreaAddress));
-    origins.push_back({i + 1, a.Text(kAreaOrigin)});
-    Append(boards, b);
-  }
-  std::string echo = EchoOriginText(origins);
-  plan.Add("ECHOORIG.CTL").assign(echo.begin(), echo.end());
+    return MsgAreaOptions{
+        static_cast<std::uint8_t>(a.B(kAreaKind) == 2 ? 3 : a.B(kAreaKind)),
+        static_cast<std::uint8_t>((attr >> 1) & 1),
+        static_cast<std::uint8_t>((attr & 0x28) == 0x28 ? 1 : (attr & 0x08) ? 3 : 0),
+        static_cast<std::uint8_t>(((attr >> 1) & 1) | areaBit << 1 | ((attr >> 6) & 1) << 2 | 0x18)};
+  });
 }
 
 void ConvertMainConfig(SourceView c, MainConfig& cfg, Plan& plan) {
@@ -93,16 +60,6 @@ void ConvertMainConfig(SourceView c, MainConfig& cfg, Plan& plan) {
   for (int k = 0; k < 3; ++k) cfg.SetU16(556 + 2 * k, c.W(565 + 2 * k));
   for (int k = 0; k < 5; ++k) SetText(cfg, 562 + 6 * k, 5, CheckedTime(c, 571 + 6 * k, plan));
   SetText(cfg, 592, 5, CheckedTime(c, 637, plan));
-  cfg.SetU16(598, c.W(1178));
-  cfg.SetU16(600, c.W(1180));
-  cfg.SetU16(602, c.W(1182));
-  cfg.SetU16(1078, c.W(1184));
-  for (int k = 0; k < 5; ++k) {
-    cfg.SetU16(1068 + 2 * k, c.W(1186 + 8 * k));
-    cfg.SetU16(604 + 2 * k, c.W(1188 + 8 * k));
-    cfg.SetU16(614 + 2 * k, c.W(1190 + 8 * k));
-    cfg.SetU16(1080 + 2 * k, c.W(1192 + 8 * k));
-  }
   cfg.SetNewUserSecurity(LevelCap(c.W(1289)));
   cfg.SetU16(628, c.W(1291));
   std::copy_n(c.data() + 1293, 4, &cfg.raw[630]);
@@ -188,37 +145,19 @@ void ConvertExtConfig(SourceView c, ExtConfig& ext, Plan& plan) {
   ext.SetU16(2932, c.B(2280));
   ext.SetU8(2937, ThreeState(c.B(1542)));
   ext.SetU8(2943, c.B(1472) == 0);
-  for (int k = 0; k < 9; ++k) {
-    ext.SetU16(2958 + 2 * k, c.W(1186 + 8 * k));
-    ext.SetU16(2988 + 2 * k, c.W(1188 + 8 * k));
-    ext.SetU16(3018 + 2 * k, c.W(1190 + 8 * k));
-    ext.SetU16(3048 + 2 * k, c.W(1192 + 8 * k));
-  }
 }
 
-void ConvertFileAreas(const SourceBytes& src, Plan& plan, Progress& progress) {
-  auto& out = plan.Add("FLSEARCH.BBS");
-  for (int i = 0; i < kMsgAreaCount; ++i) {
-    progress.Tick(i);
-    SourceView a = RecordAt(src, kFileAreaSize, i);
-    std::string name = a.Text(kFileName);
-    if (name.empty()) continue;
-    FileAreaRecord r;
-    r.SetAreaName(name);
-    r.SetAreaPath(a.Text(kFilePath));
-    r.SetSecurity(LevelCap(a.W(kFileSecurity)));
-    std::copy_n(a.data() + kFileFlags, 4, &r.raw[143]);
+void FileAreasStep(const std::string& in, Plan& plan, Progress& progress) {
+  static constexpr FileAreaLayout kLayout{kFileAreaSize, kFileName, kFilePath, kFileSecurity, kFileFlags, true};
+  ConvertFileAreas(in, kFileSource, kLayout, plan, progress, [](SourceView a, FileAreaRecord& r) {
     std::uint8_t attr = a.B(kFileAttr);
     r.SetOptions(static_cast<std::uint8_t>(((attr & 2) ? 0 : 0x10) | ((attr & 1) ? 0 : 0x20)));
-    Append(out, r);
-  }
+  });
 }
 
 void ConvertUsers(const ImportDirs& dirs, Plan& plan, Progress& progress) {
-  std::string usersPath = PathIn(dirs.users, dirs.usersName);
-  SourceBytes users = ReadSource(usersPath, (kMaxUsers + 1) * kUserSize, 0);
-  std::uint64_t count = users.fileSize / kUserSize;
-  CheckUserCount(count, usersPath);
+  std::uint64_t count = 0;
+  SourceBytes users = ReadUserFile(dirs, count);
   SourceBytes xi = ReadSource(PathIn(dirs.users, kExtSource), kMaxPointed * kUserExtSize, 0);
   std::uint64_t xiCount = xi.fileSize / kUserExtSize;
   static const ByteBuffer kNone(kUserExtSize + 256, 0);
@@ -291,51 +230,47 @@ void ConvertProtocols(const SourceBytes& src, Plan& plan, Progress& progress) {
 }  // namespace
 
 std::string RemoteAccessMsgBasePath(const std::string& inputDir) {
-  SourceBytes c = ReadSource(PathIn(inputDir, kConfigSource), kConfigBytes, kConfigBytes);
+  SourceBytes c = ReadFixed(inputDir, kConfigSource, kConfigBytes);
   return SourceView(c.bytes.data()).Text(kMsgBasePath);
 }
 
 void ConvertRemoteAccess(const ImportDirs& dirs, Plan& plan, Progress& progress) {
   const std::string& in = dirs.input;
-  progress.Step({"Reading ... " + Quoted(in, kConfigSource) + ", " + Quoted(in, kEventSource) + ", " +
-                 Quoted(in, kAreaSource) + " ..."});
+  progress.Step({ReadingLine(in, {kConfigSource, kEventSource, kAreaSource})});
   MainConfig cfg;
   ExtConfig ext;
   ApplyNewSystemDefaults(cfg, ext);
-  SourceBytes c = ReadSource(PathIn(in, kConfigSource), kConfigBytes, kConfigBytes);
-  SourceBytes ev = ReadSource(PathIn(in, kEventSource), kEventsBytes, kEventsBytes);
+  SourceBytes c = ReadFixed(in, kConfigSource, kConfigBytes);
+  SourceBytes ev = ReadFixed(in, kEventSource, kEventsBytes);
   std::copy_n(ev.bytes.data(), kEventsBytes, &cfg.raw[MainConfig::kEventsOffset]);
   progress.EndStep();
 
-  progress.Step({"Writing ... 'BOARDS.BBS', 'ECHOORIG.CTL' ..."});
-  SourceBytes areas = ReadSource(PathIn(in, kAreaSource), kMsgAreaCount * kMsgAreaSize, kMsgAreaCount * kMsgAreaSize);
   SourceView config(c.bytes.data());
-  ConvertAreas(areas, config, cfg, plan, progress);
-  progress.EndStep();
+  MsgAreasStep(in, config, cfg, plan, progress);
 
   progress.Step({"Writing ... 'CONFIG.BBS', 'VCONFIG.BBS' ..."});
   ConvertMainConfig(config, cfg, plan);
   ConvertExtConfig(config, ext, plan);
-  Append(plan.Add(kConfigFile), cfg);
-  Append(plan.Add(kExtConfigFile), ext);
+  // The four first words one after the other, then the levels interleaved,
+  // four words a level.
+  CopyLevelTables(cfg, ext, 9, [config](int t, int k) {
+    return config.W(k == 0 ? 1178 + 2 * t : 1186 + 2 * t + 8 * (k - 1));
+  });
+  AddConfigFiles(plan, cfg, ext);
   progress.EndStep();
 
-  progress.Step({"Reading ... " + Quoted(in, kFileSource) + " ... Writing ... 'FLSEARCH.BBS' ..."});
-  SourceBytes files = ReadSource(PathIn(in, kFileSource), kMsgAreaCount * kFileAreaSize, kMsgAreaCount * kFileAreaSize);
-  ConvertFileAreas(files, plan, progress);
-  progress.EndStep();
+  FileAreasStep(in, plan, progress);
 
   const std::string& u = dirs.users;
-  progress.Step({"Reading ... " + Quoted(u, dirs.usersName.c_str()) + ", " + Quoted(u, kExtSource) + " ... ",
+  progress.Step({ReadingLine(u, {dirs.usersName, kExtSource}) + " ",
                  "Writing ... 'USERS.BBS', 'VUSERS.BBS' ..."});
   ConvertUsers(dirs, plan, progress);
   progress.EndStep();
 
   ConvertLimitsStep(in, plan, progress);
 
-  progress.Step({"Reading ... " + Quoted(in, kProtocolSource) + " ... Writing ... 'VPROTO.BBS' ..."});
-  SourceBytes protocols =
-      ReadSource(PathIn(in, kProtocolSource), kProtocolCount * kProtocolSize, kProtocolCount * kProtocolSize);
+  progress.Step({ReadingLine(in, {kProtocolSource}) + " Writing ... 'VPROTO.BBS' ..."});
+  SourceBytes protocols = ReadFixed(in, kProtocolSource, kProtocolCount * kProtocolSize);
   ConvertProtocols(protocols, plan, progress);
   progress.EndStep();
 }

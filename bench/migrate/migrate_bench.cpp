@@ -35,15 +35,7 @@ void Empty(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int users = 32767;
-  int runs = 5;
-  std::string bin = VNTX_BIN_DIR;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string a = argv[i];
-    if (a == "--users") users = std::atoi(argv[i + 1]);
-    if (a == "--runs") runs = std::atoi(argv[i + 1]);
-    if (a == "--bin") bin = argv[i + 1];
-  }
+  const auto [users, runs, bin] = bench::ParseOptions(argc, argv, {32767, 5, VNTX_BIN_DIR});
   std::string root = (fs::temp_directory_path() / ("vntx-bench-migrate-" + std::to_string(::getpid()))).string();
   const Case cases[] = {
       {"QuickBBS", "1", {"USERS.BBS", "ALIAS.BBS", "COMBINED.BBS"}},

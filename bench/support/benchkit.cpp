@@ -13,6 +13,8 @@
 #include <fstream>
 #include <random>
 
+#include <cstdlib>
+
 extern char** environ;
 
 namespace bench {
@@ -177,6 +179,15 @@ bool SameStart(const std::string& want, const std::string& got, bool exact) {
 
 void WriteTextFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+
+Options ParseOptions(int argc, char** argv, Options o) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i];
+    if (a == "--users") o.users = std::atoi(argv[i + 1]);
+    if (a == "--runs") o.runs = std::atoi(argv[i + 1]);
+    if (a == "--bin") o.bin = argv[i + 1];
+  }
+  return o;
 }
 
 }  // namespace bench

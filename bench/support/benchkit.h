@@ -83,4 +83,13 @@ bool SameStart(const std::string& want, const std::string& got, bool exact);
 // Writes a small text file.
 void WriteTextFile(const std::string& path, const std::string& text);
 
+// The command line most benchmarks take: [--users N] [--runs R] [--bin DIR];
+// what is not given keeps its value from `defaults`.
+struct Options {
+  int users = 0;
+  int runs = 0;
+  std::string bin;
+};
+Options ParseOptions(int argc, char** argv, Options defaults);
+
 }  // namespace bench

@@ -18,6 +18,7 @@
 
 #include "bench/support/benchkit.h"
 #include "fileview.h"
+#include "tests/support/tmux.h"
 
 namespace fs = std::filesystem;
 
@@ -45,14 +46,7 @@ std::string BuildArt(const std::string& path) {
 }
 
 std::string Tmux(const std::string& sock, const std::string& args) {
-  std::string out;
-  FILE* p = popen(("tmux -u -L " + sock + " " + args + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+  return vntx::testing::RunCapture("tmux -u -L " + sock + " " + args + " 2>/dev/null");
 }
 
 // Seconds from sending `command` to the pane until `marker` shows.
@@ -115,13 +109,7 @@ int main(int argc, char** argv) {
   // The view now waits for a key: its CPU over two seconds.
   double waitCpu = -1;
   std::string shellPid = Tmux(sock, "display-message -p -t b '#{pane_pid}'");
-  std::string child;
-  {
-    FILE* p = popen(("pgrep -P " + shellPid.substr(0, shellPid.find('\n'))).c_str(), "r");
-    char buf[64] = {0};
-    if (p && fgets(buf, sizeof buf, p)) child = buf;
-    if (p) pclose(p);
-  }
+  std::string child = vntx::testing::RunCapture("pgrep -P " + shellPid.substr(0, shellPid.find('\n')));
   auto ticks = [&](const std::string& pid) {
     std::ifstream in("/proc/" + pid + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), {});

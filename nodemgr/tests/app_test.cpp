@@ -3,6 +3,7 @@
 // the caller lists, the start-up failures and /R.
 #include <gtest/gtest.h>
 
+#include "common/console/tests/console_fixture.h"
 #include "console/textutil.h"
 #include "console/windows.h"
 #include "nodemanager.h"
@@ -17,13 +18,10 @@ namespace {
 
 using testing::SystemDir;
 
-class AppTest : public ::testing::Test {
+class AppTest : public ConsoleTest {
  protected:
   void SetUp() override {
-    term_ = new HeadlessTerminal;
-    InstallTerminal(std::unique_ptr<TerminalBackend>(term_));
-    CloseAllWindows();
-    TheScreen().SetRows(25);
+    ConsoleTest::SetUp();
     TheScreen().Fill(1, 1, 80, 25, ' ', 0x07);
     SetNowForTests(DateTime{2026, 3, 14, 15, 0, 0, 6});
     SetPauseHookForTests([this](int s) { pauses_.push_back(std::to_string(s) + " " + Row(1)); });
@@ -31,7 +29,7 @@ class AppTest : public ::testing::Test {
   void TearDown() override {
     SetNowForTests(std::nullopt);
     SetPauseHookForTests(nullptr);
-    InstallTerminal(nullptr);
+    ConsoleTest::TearDown();
   }
   // Runs the program with the keys; `at` is called whenever the script
   // runs dry and may push more.
@@ -56,7 +54,6 @@ class AppTest : public ::testing::Test {
   std::string Row(int r) { return TheScreen().RowText(r); }
   std::uint8_t Attr(int col, int row) { return TheScreen().Get(col, row).attr; }
 
-  HeadlessTerminal* term_ = nullptr;
   std::vector<std::function<void()>> steps_;
   std::size_t next_ = 0;
   std::vector<std::string> pauses_;  // "seconds row-1-text"

@@ -1,19 +1,15 @@
 // The real COMPACT executable on real directories: the sample system, exit
 // codes, and runs killed at every step of their work.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "packer/tests/base.h"
 #include "records/userbase_txn.h"
+#include "support/process.h"
 #include "tools/mksample/mksample.h"
 
 namespace vntx {
@@ -35,51 +31,20 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-std::string Bin(const std::string& name) {
-  const char* dir = std::getenv("VNTX_BIN_DIR");
-  return std::string(dir && *dir ? dir : VNTX_BIN_DIR) + "/" + name;
-}
+using Result = testing::ProgramResult;
+using testing::Bin;
 
-struct Result {
-  bool exited = false;
-  int code = -1;    // exit code when exited
-  int signal = 0;   // signal when killed
-  std::string out;  // standard output
-};
-
-// Runs a program in `dir` with extra environment settings. With
-// killAfterMs >= 0 the program is killed with SIGKILL after that time.
+// Runs a program in `dir` with extra environment settings, at a fixed
+// "now". With killAfterMs >= 0 the program is killed with SIGKILL after
+// that time.
 Result Exec(const std::vector<std::string>& argv, const std::string& dir,
             const std::vector<std::string>& env = {}, int killAfterMs = -1) {
-  std::string outPath = dir + "/../out-" + std::to_string(::getpid()) + ".txt";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);  // the runtime error report too
-    ::setenv("VNTX_NOW", "2026-12-16 10:00", 1);
-    for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  if (killAfterMs >= 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
-    ::kill(pid, SIGKILL);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Result r;
-  r.exited = WIFEXITED(status);
-  r.code = r.exited ? WEXITSTATUS(status) : -1;
-  r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  Bytes b = ReadBytes(outPath);
-  r.out.assign(b.begin(), b.end());
-  fs::remove(outPath);
-  return r;
+  testing::ProgramOptions o;
+  o.env = {"VNTX_NOW=2026-12-16 10:00"};
+  o.env.insert(o.env.end(), env.begin(), env.end());
+  o.killAfterMs = killAfterMs;
+  o.collectErrors = true;  // the runtime error report too
+  return testing::RunProgram(argv, dir, o);
 }
 
 // The whole state a run may change: the files of the directory and the

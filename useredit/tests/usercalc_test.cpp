@@ -7,14 +7,6 @@
 namespace vntx::useredit {
 namespace {
 
-DateTime Day(int y, int m, int d) {
-  DateTime t;
-  t.year = y;
-  t.month = m;
-  t.day = d;
-  return t;
-}
-
 TEST(Age, Text) {
   EXPECT_EQ(AgeText(kUnknownAge), "???");
   EXPECT_EQ(AgeText(7), "  7");
@@ -22,7 +14,7 @@ TEST(Age, Text) {
 }
 
 TEST(DaysLeft, CountsForwardOnly) {
-  SetNowForTests(Day(2026, 12, 16));
+  SetNowForTests(DateTime{2026, 12, 16});
   EXPECT_EQ(DaysFromToday("12-17-26"), 1);
   EXPECT_EQ(DaysFromToday("01-01-99"), 0);  // 1999, long past
   EXPECT_EQ(DaysLeftText(365), " 365");

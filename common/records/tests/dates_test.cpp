@@ -53,16 +53,8 @@ TEST(IsRealDate, Cases) {
   EXPECT_FALSE(IsRealDate(2023, 4, 31));
 }
 
-DateTime Day(int y, int m, int d) {
-  DateTime t;
-  t.year = y;
-  t.month = m;
-  t.day = d;
-  return t;
-}
-
 TEST(Age, TableOfBirthdays) {
-  const DateTime today = Day(2026, 12, 16);
+  const DateTime today = DateTime{2026, 12, 16};
   struct Case {
     const char* birthday;
     int age;
