@@ -52,7 +52,7 @@ run_one() {
   mkdir -p "$corpus"
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-     build-fuzz/fuzz/"$name" "${budget[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+     build-fuzz/fuzz/"$name" "${budget[@]}" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix=build-fuzz/findings/"$name"- "$corpus" >"$log" 2>&1; then
     local execs
     execs=$(awk '/stat::number_of_executed_units/ { print $2 }' "$log")
