@@ -14,7 +14,10 @@ log=$(mktemp)
 # The programs as shipped, run end to end on real files and in tmux.
 SMOKE='^(CompactProgram\.PacksTheSampleSystem|LineupExe\.PlainLinesWhenNotATerminal'
 SMOKE+='|EndToEnd\.SearchJumpEditNameAndSecuritySave|NlMake\.IndexesTheNewestNodelistAndTheNamedLists'
-SMOKE+='|KeycheckTmux\.ShowsTheRightCodeForEveryKey)$'
+SMOKE+='|KeycheckTmux\.ShowsTheRightCodeForEveryKey|InstallE2E\.SuiteRunsOnTheNewSystem'
+SMOKE+='|Import\.QuickBbsUsers|RankmillProgram\.IntoAPipePlainLinesAndBothNames'
+SMOKE+='|Change\.WalksAllFifteenTunesAndWraps|MenuEndToEnd\.EditSimulateViewAndSave'
+SMOKE+='|TmuxTest\.TakeOverTypesOnTheNodeAndCtrlAltXReturns)$'
 bash tools/build.sh build
 (cd build && ctest --output-on-failure -j2 --timeout 600 -R "$SMOKE")
 
