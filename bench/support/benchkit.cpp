@@ -179,6 +179,7 @@ bool SameStart(const std::string& want, const std::string& got, bool exact) {
 
 void WriteTextFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
 
 Options ParseOptions(int argc, char** argv, Options o) {
   for (int i = 1; i + 1 < argc; i += 2) {
