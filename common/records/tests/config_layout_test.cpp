@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/doserror.h"
 #include "records/config.h"
 #include "support/tempdir.h"
 
@@ -151,7 +152,8 @@ TEST(LoadSingleRecord, MissingShortAndWhole) {
   testing::TempDir dir;
   ExtConfig x;
   EXPECT_EQ(LoadSingleRecord(dir / "VCONFIG.BBS", x), LoadResult::kMissing);
-  EXPECT_EQ(LoadSingleRecord(dir.path(), x), LoadResult::kMissing);  // a directory
+  // A directory is no missing file: it is named as what it is.
+  EXPECT_THROW(LoadSingleRecord(dir.path(), x), DosError);
   testing::WriteBytes(dir / "VCONFIG.BBS", testing::Bytes(5787, 1));
   EXPECT_EQ(LoadSingleRecord(dir / "VCONFIG.BBS", x), LoadResult::kUnreadable);
   testing::WriteBytes(dir / "VCONFIG.BBS", testing::Bytes());
