@@ -56,14 +56,7 @@ Snapshot State(const std::string& dir) {
   return s;
 }
 
-std::string Describe(const Snapshot& a, const Snapshot& b) {
-  std::string d;
-  for (const auto& [name, bytes] : a)
-    if (!b.count(name) || b.at(name) != bytes) d += " " + name;
-  for (const auto& [name, bytes] : b)
-    if (!a.count(name)) d += " +" + name;
-  return d;
-}
+std::string Describe(const Snapshot& a, const Snapshot& b) { return testing::DescribeDifferences(a, b); }
 
 TEST(CompactProgram, PacksTheSampleSystem) {
   TempDir root;

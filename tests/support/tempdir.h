@@ -93,6 +93,18 @@ inline Snapshot TakeSnapshot(const std::string& dir) {
   return s;
 }
 
+// The names whose contents differ between two snapshots of a directory, each
+// after a blank; a name only the second one has comes as "+NAME".
+template <class Map>
+std::string DescribeDifferences(const Map& a, const Map& b) {
+  std::string d;
+  for (const auto& [name, bytes] : a)
+    if (!b.count(name) || b.at(name) != bytes) d += " " + name;
+  for (const auto& [name, bytes] : b)
+    if (!a.count(name)) d += " +" + name;
+  return d;
+}
+
 inline void CopyDir(const std::string& from, const std::string& to) {
   std::filesystem::copy(from, to, std::filesystem::copy_options::recursive |
                                       std::filesystem::copy_options::overwrite_existing);

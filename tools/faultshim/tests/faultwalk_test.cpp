@@ -105,14 +105,7 @@ Files UserBase(const std::string& dir, bool* leftovers = nullptr) {
   return f;
 }
 
-std::string Differences(const Files& a, const Files& b) {
-  std::string d;
-  for (const auto& [name, bytes] : a)
-    if (!b.count(name) || b.at(name) != bytes) d += " " + name;
-  for (const auto& [name, bytes] : b)
-    if (!a.count(name)) d += " +" + name;
-  return d;
-}
+std::string Differences(const Files& a, const Files& b) { return vntx::testing::DescribeDifferences(a, b); }
 
 class FaultWalk : public ::testing::TestWithParam<bool> {
  protected:
