@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     last = k.offset;
     auto line = text.substr(k.offset);
     line = line.substr(0, line.find('\n'));
+    line = line.substr(0, line.find('\x1a'));  // a Ctrl-Z ends the text
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     VNTX_FUZZ_CHECK(text.substr(0, k.offset).find('\x1a') == std::string_view::npos);
     line = line.substr(0, nl::kMaxLineLength);

@@ -1,5 +1,7 @@
 #include "keydecoder.h"
 
+#include <algorithm>
+
 namespace vntx {
 namespace {
 
@@ -407,7 +409,8 @@ std::size_t KeyDecoder::ParseSs3(std::string_view s, std::size_t start, bool alt
   std::size_t i = start;
   long mod = -1;
   while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) {
-    if (s[i] != ';') mod = (mod < 0 ? 0 : mod) * 10 + (s[i] - '0');
+    // A modifier has one or two digits; longer numbers saturate.
+    if (s[i] != ';') mod = std::min((mod < 0 ? 0 : mod) * 10 + (s[i] - '0'), 1000000L);
     ++i;
   }
   if (i >= s.size()) {

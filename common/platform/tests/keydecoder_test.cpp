@@ -248,6 +248,18 @@ TEST(KeyDecoder, BracketedPasteKeepsLineEndsFromPressingEnter) {
             (std::vector<KeyCode>{'a', 'b', 'c', 'd', key::kEnter}));
 }
 
+TEST(KeyDecoder, OverlongSs3ModifierSaturates) {
+  // Twenty digits after ESC O must not overflow while they are read (the
+  // sanitizer build stops on it); the sequence is still taken whole.
+  KeyDecoder d;
+  d.Feed("\x1bO12803801238380011155P");
+  d.Timeout();
+  int events = 0;
+  while (d.Next()) ++events;
+  EXPECT_GE(events, 1);
+  EXPECT_FALSE(d.NeedsTimeout());
+}
+
 TEST(KeyDecoder, Latin1Terminal) {
   KeyDecoder d(F::kXterm, Charset::kLatin1);
   d.Feed("\xE4\xE9");
