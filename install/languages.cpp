@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/cp437.h"
 #include "platform/doserror.h"
 #include "platform/dospath.h"
 #include "platform/fileio.h"
@@ -15,13 +16,8 @@ namespace {
 
 constexpr std::string_view kEnglish = "ENGLISH.LNG";
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool IsLanguageName(const std::string& name) {
-  std::string u = Upper(name);
+  std::string u = AsciiUpper(name);
   return u.size() > 4 && u.compare(u.size() - 4, 4, ".LNG") == 0;
 }
 
@@ -59,7 +55,7 @@ std::vector<std::string> FindLanguageFiles(const std::string& dir) {
   // ENGLISH.LNG first, then by name as DOS would compare it; the raw name
   // breaks ties between names that differ only in case.
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    std::string ua = Upper(a), ub = Upper(b);
+    std::string ua = AsciiUpper(a), ub = AsciiUpper(b);
     bool ea = ua == kEnglish, eb = ub == kEnglish;
     if (ea != eb) return ea;
     return ua != ub ? ua < ub : a < b;

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "install/membername.h"
+#include "platform/cp437.h"
 
 namespace vntx::install {
 namespace {
@@ -23,11 +24,6 @@ namespace {
 // costs a few hundred system calls, small enough to sit on the stack of no
 // one (it lives in the unpacker).
 constexpr std::size_t kBlockSize = 64 * 1024;
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 struct Fd {
   int fd = -1;
@@ -59,7 +55,7 @@ std::map<std::string, std::string> ListNames(int dirFd) {
   while (dirent* e = ::readdir(d)) {
     std::string n = e->d_name;
     if (n == "." || n == "..") continue;
-    auto [it, fresh] = names.emplace(Upper(n), n);
+    auto [it, fresh] = names.emplace(AsciiUpper(n), n);
     if (!fresh && n < it->second) it->second = n;  // the same choice as MatchNameInDir
   }
   ::closedir(d);
@@ -107,17 +103,17 @@ class Unpacker {
     std::string key;
     DirState* cur = &dirs_.at("");
     for (std::size_t i = 0; i < depth; ++i) {
-      key += Upper(parts[i]) + "/";
+      key += AsciiUpper(parts[i]) + "/";
       auto found = dirs_.find(key);
       if (found != dirs_.end()) {
         cur = &found->second;
         continue;
       }
-      auto known = cur->names.find(Upper(parts[i]));
+      auto known = cur->names.find(AsciiUpper(parts[i]));
       std::string real = known != cur->names.end() ? known->second : parts[i];
       if (known == cur->names.end()) {
         if (::mkdirat(cur->fd.fd, real.c_str(), 0777) != 0 && errno != EEXIST) return nullptr;
-        cur->names.emplace(Upper(real), real);
+        cur->names.emplace(AsciiUpper(real), real);
       }
       int fd = ::openat(cur->fd.fd, real.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (fd < 0) return nullptr;  // a link or a file in the way
@@ -129,12 +125,12 @@ class Unpacker {
   }
 
   bool File(DirState& dir, const std::string& leaf, const std::string& name, archive_entry* e) {
-    auto known = dir.names.find(Upper(leaf));
+    auto known = dir.names.find(AsciiUpper(leaf));
     if (known == dir.names.end()) {
       int fd = ::openat(dir.fd.fd, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd < 0) return Refuse(name, std::strerror(errno));
       Fd out(fd);
-      dir.names.emplace(Upper(leaf), leaf);
+      dir.names.emplace(AsciiUpper(leaf), leaf);
       if (!CopyData(out.fd, -1, nullptr, name)) return false;
       SetTime(out.fd, e);
       ++result_.written;

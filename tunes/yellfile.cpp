@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/cp437.h"
 #include "platform/doserror.h"
 #include "platform/dospath.h"
 #include "platform/fileio.h"
@@ -15,12 +16,6 @@ constexpr std::string_view kTitlePrefix = ";       ";  // the title starts at th
 // The title is on line 3; a sane file has it within its first few hundred
 // bytes. Reading no more keeps a huge or binary file from costing anything.
 constexpr std::size_t kReadLimit = 4096;
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
 
 std::string_view TrimRight(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -36,9 +31,9 @@ std::string YellPath(const std::string& dir) { return JoinPath(dir, MatchNameInD
 int TuneNamedIn(std::string_view text) {
   std::vector<std::string_view> lines = SplitTextLines(text);
   if (lines.size() < 3 || lines[2].size() <= kTitlePrefix.size()) return 1;
-  std::string title = Upper(TrimRight(lines[2].substr(kTitlePrefix.size())));
+  std::string title = AsciiUpper(TrimRight(lines[2].substr(kTitlePrefix.size())));
   for (int k = 1; k <= kTuneCount; ++k)
-    if (Upper(Collection()[k - 1].title) == title) return k;
+    if (AsciiUpper(Collection()[k - 1].title) == title) return k;
   return 1;
 }
 

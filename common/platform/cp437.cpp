@@ -208,4 +208,11 @@ std::string EncodeCp437(std::string_view cp437, Charset cs, bool lineMode) {
 
 std::optional<std::uint8_t> Latin1ToCp437(std::uint8_t b) { return UnicodeToCp437(b); }
 
+std::string AsciiUpper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
+
 }  // namespace vntx

@@ -35,6 +35,10 @@ int DecodeUtf8(std::string_view s, char32_t* out);
 
 char AsciiFallback(char32_t u);
 
+// a-z upper-cased, every other byte as it is (file names, titles and words
+// compared without regard to case; national letters are not folded).
+std::string AsciiUpper(std::string_view s);
+
 // What the user's terminal or pipe can take, from the locale (LC_ALL,
 // LC_CTYPE, LANG): UTF-8, a Latin-1 style 8-bit set, or plain ASCII.
 enum class Charset { kUtf8, kLatin1, kAscii };

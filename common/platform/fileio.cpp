@@ -187,7 +187,7 @@ void SyncDirectoryOf(const std::string& path) {
 }
 
 void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t len) {
-  if (IsNonRegularFile(path)) throw DosError(dos::kAccessDenied, path, NotRegularFileText(BaseName(path)));
+  if (IsNonRegularFile(path)) ThrowNotRegular(path);
   std::string tmp = path + ".$$$";
   // The work file is this function's own business: a failure removes it
   // and names the file the caller asked for.
