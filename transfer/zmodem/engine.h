@@ -106,9 +106,12 @@ class Sender {
   bool StartSession();
   int Offer(const std::string& offer);
   int SendData();
-  int Synchronise();
-  int GetAnswer(int tries);
+  int Synchronise(int answer);
+  int GetAnswer(int tries, bool keepInput = false);
+  int TakeResend(std::uint32_t pos);
   int StreamFrom();
+  int AwaitAcknowledgement(std::uint32_t from);
+  unsigned AcknowledgementTenths() const;
   bool SeekTo(std::uint32_t pos);
   bool Interrupted();
 
@@ -128,6 +131,7 @@ class Sender {
   unsigned goodCount_ = 0;
   unsigned threshold_ = 0;
   bool failed_ = false;
+  bool confirmFirst_ = false;  // the next stream starts with a ZCRCW subpacket
   std::vector<std::uint8_t> block_;  // one subpacket of file data
 };
 

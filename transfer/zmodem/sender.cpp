@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t kMaxLength = 1024;
 // Internal result of the data phase besides frame types.
 constexpr int kFailed = -100;
+// No header is waiting to be answered.
+constexpr int kNoAnswer = -101;
 
 std::string Lower(std::string s) {
   for (char& c : s)
@@ -222,9 +224,15 @@ bool Sender::Interrupted() {
 int Sender::StreamFrom() {
   Wire& w = *wire_;
   w.SendBinHeader(ZDATA, sendPos_);
+  // After a resend request one subpacket goes out and the receiver must
+  // confirm it before the stream goes on: whatever we send before it has
+  // found our new ZDATA is garbage it has to read through, and on a noisy
+  // line a long stream of it costs it more errors than it allows.
+  bool confirm = std::exchange(confirmFirst_, false);
   for (;;) {
     // The file is read ahead in large steps underneath; a short read is
     // the end of the file.
+    const std::uint32_t from = sendPos_;
     const long got = file_.Read(block_.data(), length_);
     if (got < 0) {
       w.CancelSequence();
@@ -233,7 +241,8 @@ int Sender::StreamFrom() {
     const auto n = static_cast<std::size_t>(got);
     const std::uint8_t* p = block_.data();
     const bool atEnd = n < length_;
-    const bool wentOut = w.SendSubpacket(p, n, atEnd ? kZcrce : kZcrcg);
+    const std::uint8_t end = atEnd ? kZcrce : confirm ? kZcrcw : kZcrcg;
+    const bool wentOut = w.SendSubpacket(p, n, end);
     sendPos_ += static_cast<std::uint32_t>(n);
     if (length_ < kMaxLength) {
       ++goodCount_;
@@ -249,15 +258,62 @@ int Sender::StreamFrom() {
       return kFailed;
     }
     if (!w.CarrierCheap()) return kFailed;
+    if (end == kZcrcw) {
+      confirm = false;
+      const int a = AwaitAcknowledgement(from);
+      if (a != ZACK) return a;
+      w.SendBinHeader(ZDATA, sendPos_);
+      continue;
+    }
     // While subpackets only collect in our buffer nothing has reached the
     // receiver that it could answer; look when they went out.
     if (wentOut && Interrupted()) {
       w.DropOutput();
       w.SendSubpacket(nullptr, 0, kZcrce);
-      return ZRPOS;  // the caller synchronises
+      return kNoAnswer;  // the caller synchronises
     }
     if (atEnd) return ZEOF;
   }
+}
+
+// Waits for the receiver to confirm the subpacket sent from `from` with
+// ZCRCW. ZACK: go on streaming. ZRPOS: the file is moved there already.
+// Silence or a garbled answer means our ZDATA or the subpacket was lost:
+// it goes out again, counted like a repeated request for that position.
+int Sender::AwaitAcknowledgement(std::uint32_t from) {
+  Wire& w = *wire_;
+  // The answer is short: a line that goes quiet in the middle of it lost
+  // part of it, and both sides would wait for each other.
+  const unsigned wait = AcknowledgementTenths();
+  const unsigned byteWait = w.byteTenths();
+  w.SetByteTenths(wait);
+  int a;
+  for (;;) {
+    if (!w.WaitInput(wait)) {
+      a = kTimeout;
+      break;
+    }
+    // What follows a stale answer may be the one we wait for: kept.
+    a = GetAnswer(1, true);
+    // An answer to an earlier ZCRCW (or ZEOF) is stale.
+    if (a == ZACK && w.rxPos != sendPos_) continue;
+    break;
+  }
+  w.SetByteTenths(byteWait);
+  if (a == kTimeout || a == kError) {
+    session_.ShowError("Timeout", "");
+    a = TakeResend(from);
+  }
+  return a;
+}
+
+// Long enough for the subpacket to reach the receiver and its answer to
+// come back at the connect speed, and at least a second.
+unsigned Sender::AcknowledgementTenths() const {
+  const unsigned speed = session_.speed();
+  if (speed == 0) return 10;
+  const std::uint64_t tenths = 4ull * (length_ + 64) * 100 / speed;
+  return static_cast<unsigned>(std::clamp<std::uint64_t>(tenths, 10, 600));
 }
 
 int Sender::SendData() {
@@ -266,21 +322,22 @@ int Sender::SendData() {
   repeat_ = 10;
   goodCount_ = 0;
   lastSync_ = 0;
+  confirmFirst_ = false;
   w.ClearInput();
-  bool sync = w.InputWaiting();
+  int answer = w.InputWaiting() ? kNoAnswer : ZDATA;
   for (;;) {
-    if (sync) {
-      const int s = Synchronise();
+    if (answer != ZDATA) {
+      const int s = Synchronise(answer);
       if (s != ZDATA) return s;
     }
     const int r = StreamFrom();
     if (r == kFailed) return r;
-    if (r == ZRPOS) {
-      sync = true;
+    if (r != ZEOF) {
+      answer = r;
       continue;
     }
+    answer = ZDATA;
     // The end of the file: the receiver must confirm it.
-    sync = false;
     for (;;) {
       if (!w.Carrier()) return kFailed;
       session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
@@ -288,21 +345,27 @@ int Sender::SendData() {
       w.SendBinHeader(ZEOF, sendPos_);
       const int a = GetAnswer(5);
       if (a == ZRINIT || a == ZSKIP || a == ZABORT || a == ZFERR) return a;
-      if (a == ZRPOS) break;
+      if (a == ZRPOS) {
+        confirmFirst_ = true;
+        break;
+      }
       if (a == ZACK) continue;
       return kFailed;
     }
   }
 }
 
-int Sender::Synchronise() {
+// `answer` is a header already taken (a ZRPOS the file was moved for, or a
+// final one), or kNoAnswer when the receiver's interruption is still to read.
+int Sender::Synchronise(int answer) {
   Wire& w = *wire_;
   for (;;) {
-    const int a = GetAnswer(1);
+    const int a = answer != kNoAnswer ? std::exchange(answer, kNoAnswer) : GetAnswer(1);
     if (a == ZRPOS) {
       goodCount_ = 0;
-      if (length_ >= 64 && w.rxPos > 0) length_ /= 2;
-      session_.ShowError("Resending from ", std::to_string(w.rxPos));
+      confirmFirst_ = true;
+      if (length_ >= 64 && sendPos_ > 0) length_ /= 2;
+      session_.ShowError("Resending from ", std::to_string(sendPos_));
       session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
       w.FlowNormal();
       w.DropOutput();
@@ -318,35 +381,17 @@ int Sender::Synchronise() {
   }
 }
 
-int Sender::GetAnswer(int tries) {
+int Sender::GetAnswer(int tries, bool keepInput) {
   Wire& w = *wire_;
   for (;;) {
     if (!w.Carrier()) return kFailed;
     const int t = w.ReceiveHeader();
+    if (!keepInput) w.ClearInput();
     switch (t) {
       case ZRPOS:
-        // No wait for a quiet line: the receiver's requests that were on
-        // their way are taken as they come, each restarting the stream at
-        // once (cheap), and only a run of them counts as too many errors.
-        w.ClearInput();
-        if (w.rxPos == lastSync_) {
-          if (--repeat_ <= 0) {
-            session_.ShowError("Transfer aborted due to too many errors.");
-            return kFailed;
-          }
-        } else {
-          repeat_ = 10;
-        }
-        lastSync_ = w.rxPos;
-        if (!SeekTo(w.rxPos)) {
-          session_.ShowError("File seek error", std::to_string(w.rxPos));
-          return kFailed;
-        }
-        sendPos_ = w.rxPos;
-        return ZRPOS;
+        return TakeResend(w.rxPos);
       case ZFIN:
       case kAborted:
-        w.ClearInput();
         return kFailed;
       case ZCAN:
       case ZSKIP:
@@ -354,15 +399,35 @@ int Sender::GetAnswer(int tries) {
       case ZACK:
       case ZABORT:
       case ZFERR:
-        w.ClearInput();
         return t;
       default:
-        w.ClearInput();
         if (--tries <= 0) return t < 0 ? t : kFailed;
         w.SendBinHeader(ZNAK, w.hdr);
         break;
     }
   }
+}
+
+// A request to send again from `pos`. No wait for a quiet line: requests
+// that were on their way are taken as they come, each restarting from its
+// position (cheap: the first subpacket waits for its confirmation), and
+// only a run of them for one position counts as too many errors.
+int Sender::TakeResend(std::uint32_t pos) {
+  if (pos == lastSync_) {
+    if (--repeat_ <= 0) {
+      session_.ShowError("Transfer aborted due to too many errors.");
+      return kFailed;
+    }
+  } else {
+    repeat_ = 10;
+  }
+  lastSync_ = pos;
+  if (!SeekTo(pos)) {
+    session_.ShowError("File seek error", std::to_string(pos));
+    return kFailed;
+  }
+  sendPos_ = pos;
+  return ZRPOS;
 }
 
 void Sender::EndSession() {

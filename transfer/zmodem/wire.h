@@ -135,6 +135,7 @@ class Wire {
   // ---- receiving
   // The per-byte timeout of the current phase, in tenths (base + 4.0 s).
   void SetBaseTenths(unsigned base) { byteTenths_ = base + 40; }
+  void SetByteTenths(unsigned tenths) { byteTenths_ = tenths; }
   unsigned byteTenths() const { return byteTenths_; }
   int ReadPlain() { return ipos_ < iend_ ? ibuf_[ipos_++] : Fill(byteTenths_); }
   int ReadPlain(unsigned tenths) { return ipos_ < iend_ ? ibuf_[ipos_++] : Fill(tenths); }

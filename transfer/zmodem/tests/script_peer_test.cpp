@@ -186,8 +186,12 @@ TEST_F(ScriptPeerTest, SubpacketsHalveOnResendAndGrowBack) {
   p.wire.SendHexHeader(ZRPOS, 4096u);
   ASSERT_TRUE(p.Expect(ZDATA));
   EXPECT_EQ(p.wire.rxPos, 4096u);
-  std::vector<std::size_t> sizes;
-  for (int i = 0; i < 19; ++i) sizes.push_back(p.Subpacket(&end).size());
+  std::vector<std::size_t> sizes{p.Subpacket(&end).size()};
+  EXPECT_EQ(end, kGotCrcW);
+  p.wire.SendHexHeader(ZACK, 4608u);
+  ASSERT_TRUE(p.Expect(ZDATA));
+  EXPECT_EQ(p.wire.rxPos, 4608u);
+  for (int i = 0; i < 18; ++i) sizes.push_back(p.Subpacket(&end).size());
   std::vector<std::size_t> want(17, 512);
   want.insert(want.end(), {1024, 1024});
   EXPECT_EQ(sizes, want);
@@ -200,6 +204,41 @@ TEST_F(ScriptPeerTest, SubpacketsHalveOnResendAndGrowBack) {
   const SenderRun r = run.get();
   EXPECT_TRUE(r.result.ok);
   EXPECT_NE(r.messages.find("Resending from  4096"), std::string::npos) << r.messages;
+}
+
+TEST_F(ScriptPeerTest, AfterAResendOneSubpacketWaitsForItsConfirmation) {
+  WriteFile(src / "W.DAT", RandomBytes(8 << 20, 7));
+  SocketPair sp;
+  auto run = StartSender(sp.fd[0], {src / "W.DAT"});
+  Peer p(sp.fd[1]);
+  ASSERT_TRUE(p.Expect(ZRQINIT));
+  std::uint8_t flags[4] = {0, 0, 0, kCanFdx | kCanOvio | kCanFc32};
+  p.wire.SendHexHeader(ZRINIT, flags);
+  ASSERT_TRUE(p.Expect(ZFILE));
+  int end = 0;
+  p.Subpacket(&end);
+  p.wire.SendHexHeader(ZRPOS, 0u);
+  ASSERT_TRUE(p.Expect(ZDATA));
+  p.wire.SendHexHeader(ZRPOS, 2048u);
+  ASSERT_TRUE(p.Expect(ZDATA));
+  ASSERT_EQ(p.wire.rxPos, 2048u);
+  EXPECT_EQ(p.Subpacket(&end).size(), 512u);
+  EXPECT_EQ(end, kGotCrcW);
+  // Nothing follows until the confirmation; silence sends it again, shorter.
+  ASSERT_TRUE(p.Expect(ZDATA));
+  ASSERT_EQ(p.wire.rxPos, 2048u);
+  EXPECT_EQ(p.Subpacket(&end).size(), 256u);
+  EXPECT_EQ(end, kGotCrcW);
+  // The confirmation lets the stream go on.
+  p.wire.SendHexHeader(ZACK, 2304u);
+  ASSERT_TRUE(p.Expect(ZDATA));
+  EXPECT_EQ(p.wire.rxPos, 2304u);
+  p.Subpacket(&end);
+  EXPECT_EQ(end, kGotCrcG);
+  p.wire.SendHexHeader(ZABORT, 0u);
+  const SenderRun r = run.get();
+  EXPECT_NE(r.messages.find("Resending from  2048"), std::string::npos) << r.messages;
+  EXPECT_NE(r.messages.find("Timeout"), std::string::npos) << r.messages;
 }
 
 TEST_F(ScriptPeerTest, SenderRefusesAFileBeyondThirtyTwoBits) {
