@@ -113,7 +113,9 @@ class Sender {
   int AwaitAcknowledgement(std::uint32_t from);
   unsigned AcknowledgementTenths() const;
   bool SeekTo(std::uint32_t pos);
-  bool Interrupted();
+  int TakeInput();
+  int AwaitWindow();
+  int QuickAnswer();
 
   Session& session_;
   SessionMessages messages_;
@@ -132,6 +134,12 @@ class Sender {
   unsigned threshold_ = 0;
   bool failed_ = false;
   bool confirmFirst_ = false;  // the next stream starts with a ZCRCW subpacket
+  // After the first resend request of a file the stream runs in a window:
+  // every so often a subpacket asks for a confirmation (ZCRCQ), and no more
+  // than a window's worth goes out past the last confirmed position.
+  bool windowed_ = false;
+  std::uint32_t ackedPos_ = 0;
+  std::uint32_t askedPos_ = 0;  // where the last ZCRCQ ended
   std::vector<std::uint8_t> block_;  // one subpacket of file data
 };
 

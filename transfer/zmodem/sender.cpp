@@ -11,6 +11,12 @@ namespace vntx::transfer::zmodem {
 namespace {
 
 constexpr std::size_t kMaxLength = 1024;
+// The window of a stream that had to go back: a ZCRCQ every kAskEvery
+// bytes, and at most kWindow bytes past the last confirmed position. Less
+// than a receiver reads as garbage before it asks again, so the stale rest
+// of a window costs it one request, not several.
+constexpr std::uint32_t kAskEvery = 8192;
+constexpr std::uint32_t kWindow = 32768;
 // Internal result of the data phase besides frame types.
 constexpr int kFailed = -100;
 // No header is waiting to be answered.
@@ -213,14 +219,6 @@ int Sender::Offer(const std::string& offer) {
 
 bool Sender::SeekTo(std::uint32_t pos) { return file_.Seek(pos); }
 
-bool Sender::Interrupted() {
-  // The receiver breaks into our stream with a header ("*") or a cancel.
-  int c;
-  while ((c = wire_->NextWaiting()) >= 0)
-    if (c == kZpad || c == kCan) return true;
-  return false;
-}
-
 int Sender::StreamFrom() {
   Wire& w = *wire_;
   w.SendBinHeader(ZDATA, sendPos_);
@@ -241,9 +239,11 @@ int Sender::StreamFrom() {
     const auto n = static_cast<std::size_t>(got);
     const std::uint8_t* p = block_.data();
     const bool atEnd = n < length_;
-    const std::uint8_t end = atEnd ? kZcrce : confirm ? kZcrcw : kZcrcg;
+    const bool ask = windowed_ && !atEnd && !confirm && sendPos_ + n - askedPos_ >= kAskEvery;
+    const std::uint8_t end = atEnd ? kZcrce : confirm ? kZcrcw : ask ? kZcrcq : kZcrcg;
     const bool wentOut = w.SendSubpacket(p, n, end);
     sendPos_ += static_cast<std::uint32_t>(n);
+    if (ask) askedPos_ = sendPos_;
     if (length_ < kMaxLength) {
       ++goodCount_;
       if (goodCount_ > threshold_ / length_ && 2 * length_ <= kMaxLength) {
@@ -262,18 +262,78 @@ int Sender::StreamFrom() {
       confirm = false;
       const int a = AwaitAcknowledgement(from);
       if (a != ZACK) return a;
+      ackedPos_ = sendPos_;
       w.SendBinHeader(ZDATA, sendPos_);
       continue;
     }
     // While subpackets only collect in our buffer nothing has reached the
     // receiver that it could answer; look when they went out.
-    if (wentOut && Interrupted()) {
+    int in = ZDATA;
+    if (windowed_ && !atEnd && sendPos_ - ackedPos_ >= kWindow) {
+      in = AwaitWindow();
+    } else if (wentOut) {
+      in = TakeInput();
+    }
+    if (in != ZDATA) {
       w.DropOutput();
       w.SendSubpacket(nullptr, 0, kZcrce);
-      return kNoAnswer;  // the caller synchronises
+      return in;  // the caller synchronises
     }
     if (atEnd) return ZEOF;
   }
+}
+
+// Reads what the receiver sent while we stream. ZDATA: the stream goes on
+// (nothing came, or confirmations that move the window). kNoAnswer: the
+// receiver interrupts and its header is still to be read. Anything else is
+// the interrupting header, already taken.
+int Sender::TakeInput() {
+  Wire& w = *wire_;
+  for (;;) {
+    const int c = w.NextWaiting();
+    if (c < 0) return ZDATA;
+    if (c == kCan) return kNoAnswer;
+    if (c != kZpad) continue;
+    if (!windowed_) return kNoAnswer;
+    const int t = QuickAnswer();
+    // A garbled header may have been a request to go back: the receiver
+    // would wait for our answer while we wait for its confirmations. The
+    // stream goes back to the last confirmed position instead.
+    if (t == kError || t == kTimeout) return TakeResend(ackedPos_);
+    if (t != ZACK) return t;
+    if (w.rxPos > ackedPos_ && w.rxPos <= sendPos_) ackedPos_ = w.rxPos;
+  }
+}
+
+// The window is full: waits for a confirmation that moves it. Without one
+// the rest of the window is taken as lost and sent again.
+int Sender::AwaitWindow() {
+  Wire& w = *wire_;
+  w.Flush();
+  const unsigned speed = session_.speed();
+  const std::uint64_t tenths = speed == 0 ? 10 : 2ull * (kWindow + 64) * 100 / speed;
+  const auto wait = static_cast<unsigned>(std::clamp<std::uint64_t>(tenths, 10, 600));
+  while (sendPos_ - ackedPos_ >= kWindow) {
+    if (!w.WaitInput(wait)) {
+      session_.ShowError("Timeout", "");
+      return TakeResend(ackedPos_);
+    }
+    const int t = TakeInput();
+    if (t != ZDATA) return t;
+  }
+  return ZDATA;
+}
+
+// One header of an answer with a short wait for each of its bytes: a line
+// that goes quiet in the middle of it lost part of it, and both sides would
+// wait for each other. What follows it stays in the input.
+int Sender::QuickAnswer() {
+  Wire& w = *wire_;
+  const unsigned byteWait = w.byteTenths();
+  w.SetByteTenths(AcknowledgementTenths());
+  const int a = GetAnswer(1, true);
+  w.SetByteTenths(byteWait);
+  return a;
 }
 
 // Waits for the receiver to confirm the subpacket sent from `from` with
@@ -282,24 +342,18 @@ int Sender::StreamFrom() {
 // it goes out again, counted like a repeated request for that position.
 int Sender::AwaitAcknowledgement(std::uint32_t from) {
   Wire& w = *wire_;
-  // The answer is short: a line that goes quiet in the middle of it lost
-  // part of it, and both sides would wait for each other.
   const unsigned wait = AcknowledgementTenths();
-  const unsigned byteWait = w.byteTenths();
-  w.SetByteTenths(wait);
   int a;
   for (;;) {
     if (!w.WaitInput(wait)) {
       a = kTimeout;
       break;
     }
-    // What follows a stale answer may be the one we wait for: kept.
-    a = GetAnswer(1, true);
+    a = QuickAnswer();
     // An answer to an earlier ZCRCW (or ZEOF) is stale.
     if (a == ZACK && w.rxPos != sendPos_) continue;
     break;
   }
-  w.SetByteTenths(byteWait);
   if (a == kTimeout || a == kError) {
     session_.ShowError("Timeout", "");
     a = TakeResend(from);
@@ -322,7 +376,7 @@ int Sender::SendData() {
   repeat_ = 10;
   goodCount_ = 0;
   lastSync_ = 0;
-  confirmFirst_ = false;
+  confirmFirst_ = windowed_ = false;
   w.ClearInput();
   int answer = w.InputWaiting() ? kNoAnswer : ZDATA;
   for (;;) {
@@ -337,20 +391,24 @@ int Sender::SendData() {
       continue;
     }
     answer = ZDATA;
-    // The end of the file: the receiver must confirm it.
-    for (;;) {
+    // The end of the file: the receiver must confirm it. Confirmations of
+    // the window may still be on their way: they are passed over, and the
+    // input behind them is kept (a request to go back may follow).
+    for (bool send = true;;) {
       if (!w.Carrier()) return kFailed;
-      session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
-      session_.ShowInfo("Waiting for receiver to acknowledge end of file.");
-      w.SendBinHeader(ZEOF, sendPos_);
-      const int a = GetAnswer(5);
+      if (send) {
+        session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
+        session_.ShowInfo("Waiting for receiver to acknowledge end of file.");
+        w.SendBinHeader(ZEOF, sendPos_);
+      }
+      const int a = GetAnswer(5, windowed_);
       if (a == ZRINIT || a == ZSKIP || a == ZABORT || a == ZFERR) return a;
       if (a == ZRPOS) {
         confirmFirst_ = true;
         break;
       }
-      if (a == ZACK) continue;
-      return kFailed;
+      if (a != ZACK) return kFailed;
+      send = !windowed_ || w.rxPos == sendPos_;
     }
   }
 }
@@ -377,7 +435,8 @@ int Sender::Synchronise(int answer) {
       return kFailed;
     }
     w.FlowNormal();
-    if (!Interrupted()) return ZDATA;
+    answer = TakeInput();
+    if (answer == ZDATA) return ZDATA;
   }
 }
 
@@ -422,6 +481,8 @@ int Sender::TakeResend(std::uint32_t pos) {
     repeat_ = 10;
   }
   lastSync_ = pos;
+  windowed_ = true;
+  ackedPos_ = askedPos_ = pos;
   if (!SeekTo(pos)) {
     session_.ShowError("File seek error", std::to_string(pos));
     return kFailed;

@@ -195,8 +195,13 @@ TEST_F(ScriptPeerTest, SubpacketsHalveOnResendAndGrowBack) {
   std::vector<std::size_t> want(17, 512);
   want.insert(want.end(), {1024, 1024});
   EXPECT_EQ(sizes, want);
-  // Let it run to the end.
-  for (int guard = 0; guard < 100000 && end != kGotCrcE; ++guard) p.Subpacket(&end);
+  // Let it run to the end, confirming where it asks us to.
+  std::uint32_t pos = 4096;
+  for (std::size_t n : sizes) pos += static_cast<std::uint32_t>(n);
+  for (int guard = 0; guard < 100000 && end != kGotCrcE; ++guard) {
+    pos += static_cast<std::uint32_t>(p.Subpacket(&end).size());
+    if (end == kGotCrcQ) p.wire.SendHexHeader(ZACK, pos);
+  }
   ASSERT_TRUE(p.Expect(ZEOF));
   p.wire.SendHexHeader(ZRINIT, flags);
   ASSERT_TRUE(p.Expect(ZFIN));
@@ -239,6 +244,50 @@ TEST_F(ScriptPeerTest, AfterAResendOneSubpacketWaitsForItsConfirmation) {
   const SenderRun r = run.get();
   EXPECT_NE(r.messages.find("Resending from  2048"), std::string::npos) << r.messages;
   EXPECT_NE(r.messages.find("Timeout"), std::string::npos) << r.messages;
+}
+
+TEST_F(ScriptPeerTest, AfterAResendTheStreamRunsInAWindow) {
+  WriteFile(src / "Q.DAT", RandomBytes(8 << 20, 8));
+  SocketPair sp;
+  auto run = StartSender(sp.fd[0], {src / "Q.DAT"});
+  Peer p(sp.fd[1]);
+  ASSERT_TRUE(p.Expect(ZRQINIT));
+  std::uint8_t flags[4] = {0, 0, 0, kCanFdx | kCanOvio | kCanFc32};
+  p.wire.SendHexHeader(ZRINIT, flags);
+  ASSERT_TRUE(p.Expect(ZFILE));
+  int end = 0;
+  p.Subpacket(&end);
+  p.wire.SendHexHeader(ZRPOS, 0u);
+  ASSERT_TRUE(p.Expect(ZDATA));
+  p.wire.SendHexHeader(ZRPOS, 4096u);
+  ASSERT_TRUE(p.Expect(ZDATA));
+  const std::size_t first = p.Subpacket(&end).size();
+  ASSERT_EQ(end, kGotCrcW);
+  const std::uint32_t acked = 4096 + static_cast<std::uint32_t>(first);
+  p.wire.SendHexHeader(ZACK, acked);
+  ASSERT_TRUE(p.Expect(ZDATA));
+  ASSERT_EQ(p.wire.rxPos, acked);
+  // A confirmation is asked for about every 8 KiB; 32 KiB past the last
+  // confirmed position the stream stops and waits.
+  std::uint32_t pos = acked, lastAsk = 4096;
+  while (pos - acked < 32768) {
+    pos += static_cast<std::uint32_t>(p.Subpacket(&end).size());
+    ASSERT_TRUE(end == kGotCrcG || end == kGotCrcQ) << end;
+    if (end == kGotCrcQ) {
+      EXPECT_GE(pos - lastAsk, 8192u);
+      EXPECT_LT(pos - lastAsk, 8192u + 1024u);
+      lastAsk = pos;
+    }
+  }
+  EXPECT_EQ(end, kGotCrcQ);
+  EXPECT_FALSE(p.wire.WaitInput(5));
+  p.wire.SendHexHeader(ZACK, lastAsk);
+  ASSERT_TRUE(p.wire.WaitInput(50));
+  p.Subpacket(&end);
+  EXPECT_EQ(end, kGotCrcG);
+  p.wire.SendHexHeader(ZABORT, 0u);
+  const SenderRun r = run.get();
+  EXPECT_FALSE(r.result.ok);
 }
 
 TEST_F(ScriptPeerTest, SenderRefusesAFileBeyondThirtyTwoBits) {
