@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/doserror.h"
 #include "platform/dospath.h"
@@ -91,12 +93,24 @@ void Upload(Session& s, const Request& req, std::vector<ResultLine>& done) {
 
 // The result file is rewritten whole, under a work name renamed into place,
 // at the start and after every completed file: whatever ends the run, even
-// a SIGKILL, the BBS finds a true list of what completed.
-void WriteResult(const std::string& transferFile, const std::vector<ResultLine>& done,
-                 std::optional<std::uint32_t> seconds) {
-  std::string text = ResultText(done, seconds);
-  ReplaceFileAtomically(transferFile, text.data(), text.size());
-}
+// a SIGKILL, the BBS finds a true list of what completed. A list that has
+// not changed since the last write is not written (and synced) again.
+class ResultFile {
+ public:
+  explicit ResultFile(std::string path) : path_(std::move(path)) {}
+  void Write(const std::vector<ResultLine>& done, std::optional<std::uint32_t> seconds) {
+    std::string text = ResultText(done, seconds);
+    if (written_ && text == last_) return;
+    ReplaceFileAtomically(path_, text.data(), text.size());
+    last_ = std::move(text);
+    written_ = true;
+  }
+
+ private:
+  std::string path_;
+  std::string last_;
+  bool written_ = false;
+};
 
 }  // namespace
 
@@ -123,7 +137,8 @@ int FerrixMain(int argc, char** argv) {
     // The request is read: from here the transfer file holds the result.
     std::optional<std::uint32_t> noTime;
     if (req->upload) noTime = 0;
-    WriteResult(transferFile, {}, noTime);
+    ResultFile result(transferFile);
+    result.Write({}, noTime);
     // SIGTERM, SIGINT and SIGHUP (a hang-up when the caller's line is our
     // terminal) end the session as the sysop's ESC does.
     InstallCancelSignals();
@@ -142,7 +157,7 @@ int FerrixMain(int argc, char** argv) {
     }
     if (!line) {
       std::cerr << "FERRIX: port " << req->port << ": " << lineProblem << "\n";
-      WriteResult(transferFile, {}, noTime);
+      result.Write({}, noTime);
       return 0;
     }
 
@@ -171,16 +186,16 @@ int FerrixMain(int argc, char** argv) {
     };
     std::vector<ResultLine> done;
     session.SetCompletionHook([&] {
-      if (!req->upload) return WriteResult(transferFile, done, std::nullopt);
+      if (!req->upload) return result.Write(done, std::nullopt);
       std::vector<ResultLine> received;
       ListReceived(session, received);
-      WriteResult(transferFile, received, secondsNow());
+      result.Write(received, secondsNow());
     });
     session.ShowFrame(req->upload);
     if (req->upload) Upload(session, *req, done);
     else Download(session, *req, done);
     std::optional<std::uint32_t> seconds = secondsNow();
-    WriteResult(transferFile, done, seconds);
+    result.Write(done, seconds);
     if (messages != nullptr) std::fclose(messages);
     if (req->upload) {
       screen.Line("Upload took : " + std::to_string(*seconds) + " seconds");
