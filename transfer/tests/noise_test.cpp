@@ -1,6 +1,7 @@
 // Zmodem sending on a noisy line: bits flipped both ways by linemm. FERRIX
 // resynchronises on each request at once (it used to wait for the line to
-// go quiet first, 0.2 s and more each time) and so keeps pace with sz.
+// go quiet first, 0.2 s and more each time) and so keeps pace with sz; on a
+// very noisy line its window keeps rz from giving up.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,6 +47,24 @@ TEST_P(NoisyLine, FerrixSendsAsFastAsSz) {
   EXPECT_EQ(ReadText(bbs / "VNTXFILE.$$$"), (bbs / "n.bin").string() + "," + std::to_string(kSize) + "\r\n");
   // A wide margin for a loaded machine; the quiet waits cost whole seconds.
   EXPECT_LT(ferrix, 3 * sz + 1.0) << "sz " << sz << " s, FERRIX " << ferrix << " s";
+}
+
+TEST(VeryNoisyLine, RzDoesNotGiveUpOnFerrix) {
+  // One bit in a thousand bytes: rz used to stop after twenty errors in a
+  // row, wading through everything FERRIX had streamed past each one.
+  TempDir tmp;
+  fs::path bbs = tmp / "bbs", peer = tmp / "peer";
+  fs::create_directories(bbs);
+  fs::create_directories(peer);
+  const std::string data = RandomBytes(96 * 1024, 22);
+  WriteText(bbs / "n.bin", data);
+  WriteText(bbs / "VNTXFILE.$$$", "38400\n1\nD\nZ\n" + (bbs / "n.bin").string() + "\n");
+  const std::vector<std::string> rz = {ToolDir() + "/linemm", "-f", "-r", "1000", "-s", "1", "-k", "2000",
+                                       "--", "rz", "-q"};
+  PairResult r = RunPair(Program{{BinDir() + "/FERRIX"}, bbs.string(), {}}, Program{rz, peer.string(), {}}, 150);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(ReadText(peer / "n.bin"), data);
+  EXPECT_EQ(ReadText(bbs / "VNTXFILE.$$$"), (bbs / "n.bin").string() + ",98304\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, NoisyLine,

@@ -478,7 +478,11 @@ int Sender::TakeResend(std::uint32_t pos) {
       return kFailed;
     }
   } else {
-    repeat_ = 10;
+    // A receiver asks again each time it has read a certain amount of
+    // stale data: what we had sent past the position is still on its way
+    // and may bring one more request for it per window's worth.
+    const std::uint32_t stale = sendPos_ > pos ? sendPos_ - pos : 0;
+    repeat_ = 10 + static_cast<int>(std::min<std::uint32_t>(stale / kWindow, 64));
   }
   lastSync_ = pos;
   windowed_ = true;
