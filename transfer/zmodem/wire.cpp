@@ -87,6 +87,27 @@ void DecodePlain(const std::uint8_t** in, const std::uint8_t* end, std::uint8_t*
   *out = o;
 }
 
+#if defined(__SSE2__)
+// How many of the sixteen bytes at p go out as they are, before the first
+// one the escape tables name (00h-1Fh and 80h-9Fh when every control is
+// escaped; otherwise 10h 11h 13h 18h 0Dh and the same with the high bit,
+// 0Dh/8Dh because they depend on the byte before). 16 when none.
+std::size_t EscapeFreeRun(const std::uint8_t* p, bool controls) {
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i hit;
+  if (controls) {
+    hit = _mm_cmpeq_epi8(_mm_and_si128(w, _mm_set1_epi8(0x60)), _mm_setzero_si128());
+  } else {
+    const __m128i low = _mm_and_si128(w, _mm_set1_epi8(0x7F));
+    hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8(0x10)), _mm_cmpeq_epi8(low, _mm_set1_epi8(0x11))),
+                       _mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8(0x13)), _mm_cmpeq_epi8(low, _mm_set1_epi8(0x18))));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(low, _mm_set1_epi8(0x0D)));
+  }
+  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+  return mask == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(mask));
+}
+#endif
+
 bool NeedsEscape(const std::array<std::uint8_t, 256>& table, std::uint8_t b, std::uint8_t last) {
   const std::uint8_t e = table[b];
   return e == 1 || (e == 2 && (last & 0x7F) == 0x40);
@@ -130,8 +151,24 @@ void Encoder::EscapedBlock(const std::uint8_t* data, std::size_t n, std::string&
 std::uint8_t* Encoder::EscapeInto(const std::uint8_t* data, std::size_t n, std::uint8_t* dst) {
   const auto& table = escapeControls ? kEscapeCtl : kEscape;
   std::uint8_t last = last_;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint8_t b = data[i];
+  const std::uint8_t* p = data;
+  const std::uint8_t* const end = data + n;
+  while (p < end) {
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+      // Sixteen at a time while none needs a look: the destination has room
+      // for two bytes per input byte, so a whole store always fits.
+      const std::size_t k = EscapeFreeRun(p, escapeControls);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+      if (k > 0) {
+        p += k;
+        dst += k;
+        last = p[-1];
+        if (k == 16) continue;
+      }
+    }
+#endif
+    std::uint8_t b = *p++;
     if (table[b] != 0 && NeedsEscape(table, b, last)) {
       *dst++ = kZdle;
       b ^= 0x40;

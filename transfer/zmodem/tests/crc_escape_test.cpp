@@ -1,0 +1,154 @@
+// The fast paths of the wire (folded CRC-32, sixteen-byte escaping) against
+// byte-at-a-time definitions written out here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "transfer/zmodem/crc.h"
+#include "transfer/zmodem/wire.h"
+
+namespace vntx::transfer::zmodem {
+namespace {
+
+std::uint32_t BitwiseCrc32(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return crc;
+}
+
+std::vector<std::uint8_t> RandomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> v(n);
+  for (auto& b : v) b = static_cast<std::uint8_t>(rng());
+  return v;
+}
+
+TEST(ZmodemCrc32Fast, EveryShortLengthAtEveryMisalignment) {
+  const auto data = RandomBytes(600 + 16, 1);
+  for (std::size_t offset : {0u, 1u, 3u, 7u, 8u, 13u}) {
+    for (std::size_t len = 0; len + offset <= data.size() && len <= 600; ++len) {
+      const std::uint8_t* p = data.data() + offset;
+      for (std::uint32_t start : {kCrc32Start, 0u, 0x12345678u}) {
+        const std::uint32_t want = BitwiseCrc32(start, p, len);
+        ASSERT_EQ(Crc32Update(start, p, len), want) << "len " << len << " offset " << offset;
+        ASSERT_EQ(Crc32UpdateTables(start, p, len), want) << "len " << len << " offset " << offset;
+      }
+    }
+  }
+}
+
+TEST(ZmodemCrc32Fast, LargeBlocksAndPiecewiseUpdates) {
+  const auto data = RandomBytes((1 << 20) + 77, 2);
+  for (std::size_t len : {1024u, 8192u, 65536u + 13u, (1u << 20) + 77u}) {
+    const std::uint32_t want = BitwiseCrc32(kCrc32Start, data.data(), len);
+    EXPECT_EQ(Crc32Update(kCrc32Start, data.data(), len), want) << len;
+    // Split anywhere: the register carries over.
+    const std::size_t cut = len / 3 + 5;
+    EXPECT_EQ(Crc32Update(Crc32Update(kCrc32Start, data.data(), cut), data.data() + cut, len - cut), want) << len;
+  }
+  // All zeros and all ones are the inputs where a wrong constant cancels least.
+  for (std::uint8_t fill : {std::uint8_t{0}, std::uint8_t{0xFF}}) {
+    const std::vector<std::uint8_t> flat(4096 + 5, fill);
+    EXPECT_EQ(Crc32Update(kCrc32Start, flat.data(), flat.size()),
+              BitwiseCrc32(kCrc32Start, flat.data(), flat.size()));
+  }
+}
+
+// The escape rule byte by byte: the seven always-escaped bytes, every
+// control when asked, CR (either parity) after "@" (either parity).
+std::string ReferenceEscape(const std::vector<std::uint8_t>& in, bool controls, std::uint8_t& last) {
+  std::string out;
+  for (std::uint8_t b : in) {
+    const bool always = b == 0x10 || b == 0x11 || b == 0x13 || b == 0x18 || b == 0x90 || b == 0x91 || b == 0x93;
+    const bool control = controls && (b & 0x60) == 0;
+    const bool cr = (b & 0x7F) == 0x0D && (last & 0x7F) == 0x40;
+    if (always || control || cr) {
+      out.push_back(static_cast<char>(0x18));
+      b ^= 0x40;
+    }
+    out.push_back(static_cast<char>(b));
+    last = b;
+  }
+  return out;
+}
+
+std::string FastEscape(Encoder& e, const std::uint8_t* p, std::size_t n) {
+  std::string out(2 * n + 16, '\0');
+  auto* base = reinterpret_cast<std::uint8_t*>(out.data());
+  out.resize(static_cast<std::size_t>(e.EscapeInto(p, n, base) - base));
+  return out;
+}
+
+// Data where nearly every byte matters to the escaper, and runs of plain
+// bytes of every length in between.
+std::vector<std::uint8_t> DenseBytes(std::size_t n, unsigned seed) {
+  static const std::uint8_t kSpecial[] = {0x10, 0x11, 0x13, 0x18, 0x90, 0x91, 0x93, 0x0D,
+                                          0x8D, 0x40, 0xC0, 0x98, 0x00, 0x1F, 0x9F, 0x41};
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> v(n);
+  for (auto& b : v) b = (rng() % 4 != 0) ? kSpecial[rng() % 16] : static_cast<std::uint8_t>(rng());
+  return v;
+}
+
+TEST(ZmodemEscapeFast, MatchesTheRuleOnRandomAndDenseData) {
+  for (bool controls : {false, true}) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+      for (const auto& data : {RandomBytes(5000, seed), DenseBytes(3000, seed)}) {
+        for (std::uint8_t before : {std::uint8_t{0}, std::uint8_t{0x40}, std::uint8_t{0xC0}}) {
+          Encoder e;
+          e.escapeControls = controls;
+          // The state before the block is the last byte sent.
+          std::string sink;
+          e.Raw(before, sink);
+          std::uint8_t last = before;
+          const std::string want = ReferenceEscape(data, controls, last);
+          EXPECT_EQ(FastEscape(e, data.data(), data.size()), want) << "seed " << seed << " controls " << controls;
+          EXPECT_EQ(e.lastSent(), last);
+        }
+      }
+    }
+  }
+}
+
+TEST(ZmodemEscapeFast, SplitAtEveryPositionAcrossTwoCalls) {
+  for (bool controls : {false, true}) {
+    // "@" then CR right at the cut is the case that needs the carried byte.
+    auto data = DenseBytes(160, 11);
+    data[40] = 0x40;
+    data[41] = 0x0D;
+    data[90] = 0xC0;
+    data[91] = 0x8D;
+    std::uint8_t last = 0;
+    const std::string want = ReferenceEscape(data, controls, last);
+    for (std::size_t cut = 0; cut <= data.size(); ++cut) {
+      Encoder e;
+      e.escapeControls = controls;
+      std::string got = FastEscape(e, data.data(), cut);
+      got += FastEscape(e, data.data() + cut, data.size() - cut);
+      ASSERT_EQ(got, want) << "cut " << cut << " controls " << controls;
+    }
+  }
+}
+
+TEST(ZmodemEscapeFast, EveryByteAfterEveryByte) {
+  for (bool controls : {false, true}) {
+    for (int a = 0; a < 256; ++a) {
+      // A plain run long enough for the sixteen-byte path, then the pair.
+      std::vector<std::uint8_t> data(17, 'x');
+      data.push_back(static_cast<std::uint8_t>(a));
+      for (int b = 0; b < 256; ++b) data.push_back(static_cast<std::uint8_t>(b)), data.push_back(static_cast<std::uint8_t>(a));
+      Encoder e;
+      e.escapeControls = controls;
+      std::uint8_t last = 0;
+      ASSERT_EQ(FastEscape(e, data.data(), data.size()), ReferenceEscape(data, controls, last)) << a;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vntx::transfer::zmodem
