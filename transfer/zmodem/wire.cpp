@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -354,12 +356,22 @@ int Wire::Fill(unsigned tenths) {
   // Nothing may wait in our output while we wait for an answer to it.
   Flush();
   const Deadline deadline = Deadline::In(tenths);
+  // In the middle of a subpacket that streams in fast, the sender is still
+  // writing: a short pause lets its writes collect into one large read
+  // instead of a wake-up for each of them. A slow line (small reads) and
+  // every place where an answer is due wait as before.
+  bool pause = inData_ && lastFill_ >= kGulpMin;
   for (;;) {
     const std::size_t n = line_.PortReadAvailable(ibuf_.data(), kInSize);
     if (n > 0) {
       ipos_ = 1;
       iend_ = n;
+      lastFill_ = n;
       return ibuf_[0];
+    }
+    if (std::exchange(pause, false)) {
+      std::this_thread::sleep_for(kGulpPause);
+      continue;
     }
     // Console and carrier are looked at every 50 ms: a fast line empties
     // the buffer many thousand times a second.
@@ -614,6 +626,7 @@ int Wire::ReceiveSubpacket(std::uint8_t* buf, std::size_t max, std::size_t* len)
   std::size_t n = 0;
   *len = 0;
   int c;
+  inData_ = true;
   for (;;) {
     // Plain bytes and simple escapes are decoded in one pass; the rest
     // (frame ends, flow control, a buffer boundary) take the byte reader.
@@ -629,6 +642,7 @@ int Wire::ReceiveSubpacket(std::uint8_t* buf, std::size_t max, std::size_t* len)
     c = ReadEscaped();
     if (c >= 0 && c <= 0xFF) {
       if (n >= max) {
+        inData_ = false;
         messages_.Error("Long data packet", "");
         return kError;
       }
@@ -637,6 +651,7 @@ int Wire::ReceiveSubpacket(std::uint8_t* buf, std::size_t max, std::size_t* len)
     }
     break;
   }
+  inData_ = false;
   if (c > 0xFF) {
     const auto end = static_cast<std::uint8_t>(c & 0xFF);
     const int crcBytes = rxCrc32 ? 4 : 2;
