@@ -45,12 +45,109 @@ constexpr auto kSpecial = MakeSpecialTable();
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+#if defined(__SSE2__)
+// Block helpers: 64 input bytes at a time, one bit per byte. The callers
+// keep 80 bytes of input (and of output room) ahead, so that a sixteen-byte
+// load or store that runs past the block stays inside the buffers.
+constexpr std::ptrdiff_t kBlockAhead = 80;
+
+inline __m128i Load16(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Copies len (at most 64) bytes sixteen at a time; may write up to 15 more.
+inline void CopyRun(const std::uint8_t* from, std::size_t len, std::uint8_t* to) {
+  for (std::size_t i = 0; i < len; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), Load16(from + i));
+}
+
+inline std::uint64_t Movemask64(const __m128i v[4]) {
+  std::uint64_t m = 0;
+  for (int j = 0; j < 4; ++j) m |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v[j]))) << (16 * j);
+  return m;
+}
+
+// The bytes of the block that go out escaped, given the byte sent before
+// it. Without the control table: the seven always-escaped bytes, and CR
+// (either parity) right after "@" (either parity); "@" itself is never
+// escaped then, so the byte before is the input byte before.
+std::uint64_t EscapeMask64(const std::uint8_t* p, bool controls, std::uint8_t last) {
+  __m128i always[4];
+  __m128i cr[4];
+  __m128i at[4];
+  for (int j = 0; j < 4; ++j) {
+    const __m128i w = Load16(p + 16 * j);
+    if (controls) {
+      always[j] = _mm_cmpeq_epi8(_mm_and_si128(w, _mm_set1_epi8(0x60)), _mm_setzero_si128());
+      continue;
+    }
+    const __m128i low = _mm_and_si128(w, _mm_set1_epi8(0x7F));
+    always[j] = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8(0x10)), _mm_cmpeq_epi8(low, _mm_set1_epi8(0x11))),
+        _mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8(0x13)), _mm_cmpeq_epi8(w, _mm_set1_epi8(0x18))));
+    cr[j] = _mm_cmpeq_epi8(low, _mm_set1_epi8(0x0D));
+    at[j] = _mm_cmpeq_epi8(low, _mm_set1_epi8(0x40));
+  }
+  if (controls) return Movemask64(always);
+  const std::uint64_t afterAt = Movemask64(at) << 1 | ((last & 0x7F) == 0x40 ? 1u : 0u);
+  return Movemask64(always) | (Movemask64(cr) & afterAt);
+}
+
+// The bytes of the block the data reader must look at: ZDLE, XON, XOFF.
+std::uint64_t SpecialMask64(const std::uint8_t* p) {
+  __m128i hit[4];
+  for (int j = 0; j < 4; ++j) {
+    const __m128i w = Load16(p + 16 * j);
+    const __m128i low = _mm_and_si128(w, _mm_set1_epi8(0x7F));
+    hit[j] = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8(0x11)), _mm_cmpeq_epi8(low, _mm_set1_epi8(0x13))),
+                          _mm_cmpeq_epi8(w, _mm_set1_epi8(0x18)));
+  }
+  return Movemask64(hit);
+}
+
+// Decodes whole blocks while they hold only plain bytes and simple escapes;
+// stops at the first other special byte, near the end of the input or of
+// the output room.
+void DecodeBlocks(const std::uint8_t** in, const std::uint8_t* end, std::uint8_t** out, std::uint8_t* outEnd) {
+  const std::uint8_t* p = *in;
+  std::uint8_t* o = *out;
+  while (end - p >= kBlockAhead && outEnd - o >= kBlockAhead) {
+    std::uint64_t m = SpecialMask64(p);
+    std::size_t start = 0;
+    bool stop = false;
+    while (m != 0) {
+      const auto k = static_cast<std::size_t>(__builtin_ctzll(m));
+      m &= m - 1;
+      if (k < start) continue;
+      CopyRun(p + start, k - start, o);
+      o += k - start;
+      if (p[k] != kZdle || (p[k + 1] & 0x60) != 0x40) {
+        p += k;
+        stop = true;
+        break;
+      }
+      *o++ = static_cast<std::uint8_t>(p[k + 1] ^ 0x40);
+      start = k + 2;
+    }
+    if (stop) break;
+    if (start < 64) {
+      CopyRun(p + start, 64 - start, o);
+      o += 64 - start;
+      start = 64;
+    }
+    p += start;
+  }
+  *in = p;
+  *out = o;
+}
+#endif
+
 // Decodes data from [*in, end) into [*out, outEnd) while the bytes are plain
 // or simple escapes (ZDLE and a byte 40h-5Fh or C0h-DFh, the way every
 // escaped data byte travels); stops before anything else (a frame end, a
 // flow-control byte, a ZDLE whose partner has not arrived yet) and when the
 // output is full. The receiver's hot path: one pass, no call per byte.
 void DecodePlain(const std::uint8_t** in, const std::uint8_t* end, std::uint8_t** out, std::uint8_t* outEnd) {
+#if defined(__SSE2__)
+  DecodeBlocks(in, end, out, outEnd);
+#endif
   const std::uint8_t* p = *in;
   std::uint8_t* o = *out;
   while (p < end && o < outEnd) {
@@ -155,6 +252,29 @@ std::uint8_t* Encoder::EscapeInto(const std::uint8_t* data, std::size_t n, std::
   std::uint8_t last = last_;
   const std::uint8_t* p = data;
   const std::uint8_t* const end = data + n;
+#if defined(__SSE2__)
+  // Whole blocks: runs between the escaped bytes go out sixteen at a time.
+  // The destination has room for two bytes per input byte, and 80 input
+  // bytes ahead leave room for every store of the block.
+  while (end - p >= kBlockAhead) {
+    const std::uint64_t hits = EscapeMask64(p, escapeControls, last);
+    std::uint64_t m = hits;
+    std::size_t start = 0;
+    while (m != 0) {
+      const auto k = static_cast<std::size_t>(__builtin_ctzll(m));
+      m &= m - 1;
+      CopyRun(p + start, k - start, dst);
+      dst += k - start;
+      *dst++ = kZdle;
+      *dst++ = static_cast<std::uint8_t>(p[k] ^ 0x40);
+      start = k + 1;
+    }
+    CopyRun(p + start, 64 - start, dst);
+    dst += 64 - start;
+    last = (hits >> 63) != 0 ? static_cast<std::uint8_t>(p[63] ^ 0x40) : p[63];
+    p += 64;
+  }
+#endif
   while (p < end) {
 #if defined(__SSE2__)
     if (end - p >= 16) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "script_line.h"
 #include "transfer/zmodem/crc.h"
 #include "transfer/zmodem/wire.h"
 
@@ -118,11 +119,16 @@ TEST(ZmodemEscapeFast, MatchesTheRuleOnRandomAndDenseData) {
 TEST(ZmodemEscapeFast, SplitAtEveryPositionAcrossTwoCalls) {
   for (bool controls : {false, true}) {
     // "@" then CR right at the cut is the case that needs the carried byte.
-    auto data = DenseBytes(160, 11);
+    auto data = DenseBytes(260, 11);
     data[40] = 0x40;
     data[41] = 0x0D;
     data[90] = 0xC0;
     data[91] = 0x8D;
+    // The same across the edge of a 64-byte block.
+    data[63] = 0x40;
+    data[64] = 0x8D;
+    data[127] = 0xC0;
+    data[128] = 0x0D;
     std::uint8_t last = 0;
     const std::string want = ReferenceEscape(data, controls, last);
     for (std::size_t cut = 0; cut <= data.size(); ++cut) {
@@ -148,6 +154,64 @@ TEST(ZmodemEscapeFast, EveryByteAfterEveryByte) {
       ASSERT_EQ(FastEscape(e, data.data(), data.size()), ReferenceEscape(data, controls, last)) << a;
     }
   }
+}
+
+
+struct Quiet : Messages {
+  std::vector<std::string> lines;
+  void Info(std::string_view a, std::string_view) override { lines.emplace_back(a); }
+  void Error(std::string_view a, std::string_view) override { lines.emplace_back(a); }
+};
+
+// Hands input over at most `chunk` bytes per read, like a line whose
+// sender writes in small pieces.
+struct ChunkedLine : ScriptLine {
+  std::size_t chunk = 1;
+  std::size_t PortReadAvailable(std::uint8_t* buf, std::size_t n) override {
+    return ScriptLine::PortReadAvailable(buf, std::min(n, chunk));
+  }
+};
+
+TEST(ZmodemDecodeFast, SubpacketsOfEveryKindSurviveAnyReadSize) {
+  SetTimeScalePercentForTests(1);
+  std::vector<std::vector<std::uint8_t>> packets;
+  for (std::size_t len : {0u, 1u, 63u, 64u, 79u, 80u, 81u, 200u, 1024u, 8192u}) {
+    packets.push_back(RandomBytes(len, static_cast<unsigned>(len)));
+    packets.push_back(DenseBytes(len, static_cast<unsigned>(len + 1)));
+  }
+  std::vector<std::uint8_t> zdles(300, 0x18);  // every byte an escape pair
+  packets.push_back(zdles);
+  for (bool crc32 : {true, false}) {
+    Encoder e;
+    std::string wire;
+    const std::uint8_t ends[] = {kZcrcg, kZcrce, kZcrcq, kZcrcw};
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+      std::string one;
+      e.Subpacket(packets[i].data(), packets[i].size(), ends[i % 4], crc32, one);
+      // A plain XON between data bytes is the line's, not data.
+      if (one.size() > 100 && static_cast<std::uint8_t>(one[49]) != 0x18) one.insert(50, 1, static_cast<char>(0x11));
+      wire += one;
+    }
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{100}, std::size_t{1000}, std::size_t{1} << 20}) {
+      ChunkedLine line;
+      line.chunk = chunk;
+      line.Feed(wire);
+      Quiet msgs;
+      Wire w(line, msgs);
+      w.rxCrc32 = crc32;
+      for (std::size_t i = 0; i < packets.size(); ++i) {
+        // Room for exactly the packet: the output limit is tight.
+        std::vector<std::uint8_t> buf(packets[i].size() + 1);
+        std::size_t n = 0;
+        ASSERT_EQ(w.ReceiveSubpacket(buf.data(), packets[i].size(), &n), kGotOr | ends[i % 4])
+            << "packet " << i << " chunk " << chunk << " crc32 " << crc32;
+        buf.resize(n);
+        ASSERT_EQ(buf, packets[i]) << "packet " << i << " chunk " << chunk;
+      }
+      EXPECT_TRUE(msgs.lines.empty());
+    }
+  }
+  SetTimeScalePercentForTests(100);
 }
 
 }  // namespace
