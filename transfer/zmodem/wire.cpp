@@ -47,19 +47,25 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 
 #if defined(__SSE2__)
 // Block helpers: 64 input bytes at a time, one bit per byte. The callers
-// keep 80 bytes of input (and of output room) ahead, so that a sixteen-byte
-// load or store that runs past the block stays inside the buffers.
-constexpr std::ptrdiff_t kBlockAhead = 80;
+// keep 128 bytes of input (and of output room) ahead, so that the copies,
+// which always move 64 bytes whatever the length of the run, stay inside
+// the buffers; a fixed copy costs less than a branch that guesses wrong.
+constexpr std::ptrdiff_t kBlockAhead = 128;
 
 inline __m128i Load16(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// Copies len (at most 64) bytes sixteen at a time; may write up to 15 more.
-inline void CopyRun(const std::uint8_t* from, std::size_t len, std::uint8_t* to) {
-  for (std::size_t i = 0; i < len; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), Load16(from + i));
+// Copies a run of at most 64 bytes (and whatever follows it, up to 64).
+inline void CopyRun(const std::uint8_t* from, std::uint8_t* to) {
+  const __m128i a = Load16(from), b = Load16(from + 16), c = Load16(from + 32), d = Load16(from + 48);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 32), c);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 48), d);
 }
 
 inline std::uint64_t Movemask64(const __m128i v[4]) {
   std::uint64_t m = 0;
+#pragma GCC unroll 4
   for (int j = 0; j < 4; ++j) m |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v[j]))) << (16 * j);
   return m;
 }
@@ -68,10 +74,11 @@ inline std::uint64_t Movemask64(const __m128i v[4]) {
 // it. Without the control table: the seven always-escaped bytes, and CR
 // (either parity) right after "@" (either parity); "@" itself is never
 // escaped then, so the byte before is the input byte before.
-std::uint64_t EscapeMask64(const std::uint8_t* p, bool controls, std::uint8_t last) {
+inline std::uint64_t EscapeMask64(const std::uint8_t* p, bool controls, std::uint8_t last) {
   __m128i always[4];
   __m128i cr[4];
   __m128i at[4];
+#pragma GCC unroll 4
   for (int j = 0; j < 4; ++j) {
     const __m128i w = Load16(p + 16 * j);
     if (controls) {
@@ -90,9 +97,32 @@ std::uint64_t EscapeMask64(const std::uint8_t* p, bool controls, std::uint8_t la
   return Movemask64(always) | (Movemask64(cr) & afterAt);
 }
 
+// Escapes one block: the runs between escaped bytes go out sixteen at a
+// time. p has 128 bytes readable, dst 192 bytes of room; `last` is the byte
+// sent before the block and after it.
+inline std::uint8_t* EscapeBlock(const std::uint8_t* p, std::uint8_t* dst, bool controls, std::uint8_t& last) {
+  const std::uint64_t hits = EscapeMask64(p, controls, last);
+  std::uint64_t m = hits;
+  std::size_t start = 0;
+  while (m != 0) {
+    const auto k = static_cast<std::size_t>(__builtin_ctzll(m));
+    m &= m - 1;
+    CopyRun(p + start, dst);
+    dst += k - start;
+    *dst++ = kZdle;
+    *dst++ = static_cast<std::uint8_t>(p[k] ^ 0x40);
+    start = k + 1;
+  }
+  CopyRun(p + start, dst);
+  dst += 64 - start;
+  last = (hits >> 63) != 0 ? static_cast<std::uint8_t>(p[63] ^ 0x40) : p[63];
+  return dst;
+}
+
 // The bytes of the block the data reader must look at: ZDLE, XON, XOFF.
-std::uint64_t SpecialMask64(const std::uint8_t* p) {
+inline std::uint64_t SpecialMask64(const std::uint8_t* p) {
   __m128i hit[4];
+#pragma GCC unroll 4
   for (int j = 0; j < 4; ++j) {
     const __m128i w = Load16(p + 16 * j);
     const __m128i low = _mm_and_si128(w, _mm_set1_epi8(0x7F));
@@ -116,7 +146,7 @@ void DecodeBlocks(const std::uint8_t** in, const std::uint8_t* end, std::uint8_t
       const auto k = static_cast<std::size_t>(__builtin_ctzll(m));
       m &= m - 1;
       if (k < start) continue;
-      CopyRun(p + start, k - start, o);
+      CopyRun(p + start, o);
       o += k - start;
       if (p[k] != kZdle || (p[k + 1] & 0x60) != 0x40) {
         p += k;
@@ -128,7 +158,7 @@ void DecodeBlocks(const std::uint8_t** in, const std::uint8_t* end, std::uint8_t
     }
     if (stop) break;
     if (start < 64) {
-      CopyRun(p + start, 64 - start, o);
+      CopyRun(p + start, o);
       o += 64 - start;
       start = 64;
     }
@@ -186,26 +216,6 @@ void DecodePlain(const std::uint8_t** in, const std::uint8_t* end, std::uint8_t*
   *out = o;
 }
 
-#if defined(__SSE2__)
-// How many of the sixteen bytes at p go out as they are, before the first
-// one the escape tables name (00h-1Fh and 80h-9Fh when every control is
-// escaped; otherwise 10h 11h 13h 18h 0Dh and the same with the high bit,
-// 0Dh/8Dh because they depend on the byte before). 16 when none.
-std::size_t EscapeFreeRun(const std::uint8_t* p, bool controls) {
-  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i hit;
-  if (controls) {
-    hit = _mm_cmpeq_epi8(_mm_and_si128(w, _mm_set1_epi8(0x60)), _mm_setzero_si128());
-  } else {
-    const __m128i low = _mm_and_si128(w, _mm_set1_epi8(0x7F));
-    hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8(0x10)), _mm_cmpeq_epi8(low, _mm_set1_epi8(0x11))),
-                       _mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8(0x13)), _mm_cmpeq_epi8(low, _mm_set1_epi8(0x18))));
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(low, _mm_set1_epi8(0x0D)));
-  }
-  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-  return mask == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(mask));
-}
-#endif
 
 bool NeedsEscape(const std::array<std::uint8_t, 256>& table, std::uint8_t b, std::uint8_t last) {
   const std::uint8_t e = table[b];
@@ -248,48 +258,36 @@ void Encoder::EscapedBlock(const std::uint8_t* data, std::size_t n, std::string&
 }
 
 std::uint8_t* Encoder::EscapeInto(const std::uint8_t* data, std::size_t n, std::uint8_t* dst) {
-  const auto& table = escapeControls ? kEscapeCtl : kEscape;
   std::uint8_t last = last_;
   const std::uint8_t* p = data;
   const std::uint8_t* const end = data + n;
 #if defined(__SSE2__)
-  // Whole blocks: runs between the escaped bytes go out sixteen at a time.
-  // The destination has room for two bytes per input byte, and 80 input
-  // bytes ahead leave room for every store of the block.
+  // The destination has room for two bytes per input byte, and 128 input
+  // bytes ahead leave room for every store of a block.
   while (end - p >= kBlockAhead) {
-    const std::uint64_t hits = EscapeMask64(p, escapeControls, last);
-    std::uint64_t m = hits;
-    std::size_t start = 0;
-    while (m != 0) {
-      const auto k = static_cast<std::size_t>(__builtin_ctzll(m));
-      m &= m - 1;
-      CopyRun(p + start, k - start, dst);
-      dst += k - start;
-      *dst++ = kZdle;
-      *dst++ = static_cast<std::uint8_t>(p[k] ^ 0x40);
-      start = k + 1;
-    }
-    CopyRun(p + start, 64 - start, dst);
-    dst += 64 - start;
-    last = (hits >> 63) != 0 ? static_cast<std::uint8_t>(p[63] ^ 0x40) : p[63];
+    dst = EscapeBlock(p, dst, escapeControls, last);
     p += 64;
   }
-#endif
+  if (p < end) {
+    // The last bytes go through the same blocks from a copy padded with
+    // "A", which is never escaped nor changes the rule for the byte after
+    // it; what the padding became is cut off.
+    std::uint8_t in[2 * kBlockAhead];
+    std::uint8_t out[4 * kBlockAhead];
+    const auto r = static_cast<std::size_t>(end - p);
+    std::memcpy(in, p, r);
+    std::memset(in + r, 'A', sizeof in - r);
+    std::uint8_t* o = out;
+    for (std::size_t b = 0; b < r; b += 64) o = EscapeBlock(in + b, o, escapeControls, last);
+    const std::size_t pad = (r + 63) / 64 * 64 - r;
+    const auto len = static_cast<std::size_t>(o - out) - pad;
+    std::memcpy(dst, out, len);
+    dst += len;
+    last = out[len - 1];
+  }
+#else
+  const auto& table = escapeControls ? kEscapeCtl : kEscape;
   while (p < end) {
-#if defined(__SSE2__)
-    if (end - p >= 16) {
-      // Sixteen at a time while none needs a look: the destination has room
-      // for two bytes per input byte, so a whole store always fits.
-      const std::size_t k = EscapeFreeRun(p, escapeControls);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-      if (k > 0) {
-        p += k;
-        dst += k;
-        last = p[-1];
-        if (k == 16) continue;
-      }
-    }
-#endif
     std::uint8_t b = *p++;
     if (table[b] != 0 && NeedsEscape(table, b, last)) {
       *dst++ = kZdle;
@@ -298,6 +296,7 @@ std::uint8_t* Encoder::EscapeInto(const std::uint8_t* data, std::size_t n, std::
     *dst++ = b;
     last = b;
   }
+#endif
   last_ = last;
   return dst;
 }
