@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script_line.h"
@@ -210,6 +211,56 @@ TEST(ZmodemDecodeFast, SubpacketsOfEveryKindSurviveAnyReadSize) {
       }
       EXPECT_TRUE(msgs.lines.empty());
     }
+  }
+  SetTimeScalePercentForTests(100);
+}
+
+// Runs dry after every piece: the first read after a piece finds nothing,
+// the next one finds the following piece. Counts the waits for input.
+struct DryLine : ScriptLine {
+  std::size_t piece = 1000;
+  bool dry = false;
+  int waits = 0;
+  std::size_t PortReadAvailable(std::uint8_t* buf, std::size_t n) override {
+    if (std::exchange(dry, !dry)) return 0;
+    return ScriptLine::PortReadAvailable(buf, std::min(n, piece));
+  }
+  bool PortWaitInput(const Deadline& d) override {
+    ++waits;
+    return ScriptLine::PortWaitInput(d);
+  }
+};
+
+TEST(ZmodemInputPacing, OnlyAFastSubpacketWaitsForMoreBeforePolling) {
+  SetTimeScalePercentForTests(1);
+  const auto data = RandomBytes(6000, 9);
+  struct Case {
+    std::size_t piece;
+    bool polls;  // whether the reads inside the subpacket wait at the line
+  };
+  // A fast line (pieces of 1000) takes the short pause and finds more; a
+  // slow one (pieces of 100) waits at the line at once.
+  for (const Case c : {Case{1000, false}, Case{100, true}}) {
+    DryLine line;
+    line.piece = c.piece;
+    Encoder e;
+    std::string wire;
+    e.Subpacket(data.data(), data.size(), kZcrcw, true, wire);
+    line.Feed(wire);
+    Quiet msgs;
+    Wire w(line, msgs);
+    w.rxCrc32 = true;
+    std::vector<std::uint8_t> buf(8192);
+    std::size_t n = 0;
+    ASSERT_EQ(w.ReceiveSubpacket(buf.data(), buf.size(), &n), kGotCrcW) << c.piece;
+    buf.resize(n);
+    EXPECT_EQ(buf, data);
+    EXPECT_EQ(line.waits > 0, c.polls) << c.piece << " waits " << line.waits;
+    // After the subpacket an answer is due: a header is waited for at once.
+    const int before = line.waits;
+    line.Feed("**\x18" "B0100000023be50\r\n");
+    EXPECT_EQ(w.ReceiveHeader(), ZRINIT);
+    EXPECT_GT(line.waits, before);
   }
   SetTimeScalePercentForTests(100);
 }
