@@ -27,6 +27,9 @@ namespace vntx::transfer {
 namespace {
 
 constexpr std::size_t kInBufSize = 1 << 16;
+// A caller that asks for at least this much reads straight from the
+// descriptor when our buffer is empty.
+constexpr std::size_t kDirectReadMin = 4096;
 // How often a wait looks at the modem lines when the descriptor is quiet.
 constexpr int kCarrierPollMs = 100;
 
@@ -153,6 +156,13 @@ class FdLine final : public Line {
   }
 
   std::size_t PortReadAvailable(std::uint8_t* out, std::size_t n) override {
+    if (head_ == tail_ && n >= kDirectReadMin && !opt_.telnet) {
+      // Nothing of ours is waiting: the kernel copies straight into the
+      // caller's buffer, not into ours and then again into theirs.
+      if (closed_) return 0;
+      const ssize_t r = ReadRaw(out, n);
+      return r > 0 ? static_cast<std::size_t>(r) : 0;
+    }
     if (head_ == tail_) Fill(0);
     std::size_t take = std::min(n, tail_ - head_);
     std::memcpy(out, buf_.data() + head_, take);

@@ -47,6 +47,9 @@ std::string SingleUploadPath(const std::string& requestPath) {
 
 namespace {
 
+// How much a received file collects before its write-out is started.
+constexpr std::uint64_t kWriteOutStep = 4 << 20;
+
 OpenResult OpenRegular(const std::string& path, int flags, int* fdOut) {
   // O_NONBLOCK: a FIFO planted under the name must not stall the open.
   int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
@@ -80,6 +83,7 @@ OpenResult ReceiveFile::Create(const std::string& hostPath) {
     return OpenResult::kFailed;
   }
   path_ = hostPath;
+  pos_ = unstarted_ = 0;
   return r;
 }
 
@@ -87,6 +91,7 @@ OpenResult ReceiveFile::OpenExisting(const std::string& hostPath) {
   Close();
   OpenResult r = OpenRegular(hostPath, O_RDWR, &fd_);
   if (r == OpenResult::kOk) path_ = hostPath;
+  pos_ = unstarted_ = 0;
   return r;
 }
 
@@ -96,7 +101,10 @@ std::uint64_t ReceiveFile::Size() const {
 }
 
 bool ReceiveFile::Seek(std::uint64_t pos) {
-  return fd_ >= 0 && lseek(fd_, static_cast<off_t>(pos), SEEK_SET) == static_cast<off_t>(pos);
+  if (fd_ < 0 || lseek(fd_, static_cast<off_t>(pos), SEEK_SET) != static_cast<off_t>(pos)) return false;
+  pos_ = pos;
+  unstarted_ = 0;
+  return true;
 }
 
 bool ReceiveFile::Write(const std::uint8_t* data, std::size_t n) {
@@ -107,7 +115,23 @@ bool ReceiveFile::Write(const std::uint8_t* data, std::size_t n) {
     if (w <= 0) return false;
     done += static_cast<std::size_t>(w);
   }
+  StartWriteOut(n);
   return true;
+}
+
+void ReceiveFile::StartWriteOut(std::size_t n) {
+  pos_ += n;
+#if defined(__linux__)
+  // The data reach the disk before the transfer is recorded as complete
+  // (the filesystem writes a file created by truncation out at close, and
+  // the record is synced). Starting that write-out every few megabytes as
+  // they come lets the disk work while the line does, instead of after the
+  // last byte. Nothing waits here.
+  unstarted_ += n;
+  if (unstarted_ < kWriteOutStep) return;
+  sync_file_range(fd_, static_cast<off_t>(pos_ - unstarted_), static_cast<off_t>(unstarted_), SYNC_FILE_RANGE_WRITE);
+  unstarted_ = 0;
+#endif
 }
 
 void ReceiveFile::Close(std::optional<std::uint32_t> dosTime) {

@@ -64,6 +64,11 @@ class ReceiveFile {
  private:
   int fd_ = -1;
   std::string path_;
+  void StartWriteOut(std::size_t n);
+  // The write position, and the written bytes before it whose write-out
+  // has not been started yet (see StartWriteOut).
+  std::uint64_t pos_ = 0;
+  std::uint64_t unstarted_ = 0;
 };
 
 // A file being sent.

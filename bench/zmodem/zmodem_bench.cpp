@@ -3,7 +3,8 @@
 //
 //   throughput   sz -> rz (baseline), FERRIX -> rz, sz -> FERRIX, and
 //                FERRIX -> FERRIX against the raw link (the same bytes
-//                through the same kind of socket pair with no protocol);
+//                through the same kind of socket pair with no protocol,
+//                and the same with the received file synced);
 //                CPU per 100 MB of each side, and FERRIX's CPU as a share
 //                of sz's (sending) and rz's (receiving);
 //   noise        a smaller file through linemm flipping one bit in about
@@ -35,7 +36,7 @@ struct Figures {
   double ReceiverCpu() const { return bench::Median(receiverCpu); }
 };
 
-enum class Side { kLrzsz, kFerrix, kRaw };
+enum class Side { kLrzsz, kFerrix, kRaw, kRawSynced };
 
 struct Pair {
   const char* name;
@@ -53,7 +54,7 @@ void RunOnce(const bench::ScratchDir& base, const Pair& p, const std::vector<std
   if (p.sender == Side::kFerrix) {
     bench::WriteTextFile(sdir + "/VNTXFILE.$$$", "38400\r\n1\r\nD\r\nZ\r\n" + data + "\r\n");
     send = {{kFerrixBin}, sdir, {port}, {}, {}};
-  } else if (p.sender == Side::kRaw) {
+  } else if (p.sender == Side::kRaw || p.sender == Side::kRawSynced) {
     send = {{"cat", kFile}, src, {}, {}, {}};
   }
   if (p.receiver == Side::kFerrix) {
@@ -62,6 +63,8 @@ void RunOnce(const bench::ScratchDir& base, const Pair& p, const std::vector<std
     got = dst + "/Random.Bin";
   } else if (p.receiver == Side::kRaw) {
     recv = {{"sh", "-c", "exec cat > " + kFile}, dst, {}, {}, {}};
+  } else if (p.receiver == Side::kRawSynced) {
+    recv = {{"sh", "-c", "cat > " + kFile + " && exec sync " + kFile}, dst, {}, {}, {}};
   }
   // The middle-man stands in front of the receiver.
   recv.argv.insert(recv.argv.begin(), middle.begin(), middle.end());
@@ -91,7 +94,8 @@ int main(int argc, char** argv) {
                         {"FERRIX -> rz", Side::kFerrix, Side::kLrzsz},
                         {"sz -> FERRIX", Side::kLrzsz, Side::kFerrix},
                         {"FERRIX -> FERRIX", Side::kFerrix, Side::kFerrix},
-                        {"raw link", Side::kRaw, Side::kRaw}};
+                        {"raw link", Side::kRaw, Side::kRaw},
+                        {"raw link + sync", Side::kRaw, Side::kRawSynced}};
   constexpr int kPairs = sizeof pairs / sizeof pairs[0];
   Figures fig[kPairs];
   // The pairs take turns, so that a load on the machine falls on all alike.
@@ -121,6 +125,13 @@ int main(int argc, char** argv) {
   }
   if (!fig[3].wall.empty() && !fig[4].wall.empty()) {
     std::printf("FERRIX -> FERRIX: %.2fx the throughput of the raw link\n", Ratio(fig[4].Wall(), fig[3].Wall()));
+  }
+  // FERRIX makes its status record durable after closing the file; on
+  // ext4 that waits for the file's data as well (a file truncated at
+  // creation is written out at close), so the synced baseline is shown too.
+  if (!fig[3].wall.empty() && !fig[5].wall.empty()) {
+    std::printf("FERRIX -> FERRIX: %.2fx the throughput of the raw link with the file synced\n",
+                Ratio(fig[5].Wall(), fig[3].Wall()));
   }
 
   // Noise: a smaller file, one bit flipped in about rate/1e6 of the bytes.

@@ -20,7 +20,10 @@ inline std::uint16_t Crc16Byte(std::uint16_t crc, std::uint8_t b) { return trans
 inline constexpr std::uint32_t kCrc32Start = 0xFFFFFFFFu;
 // The register after data, end character and the four received CRC bytes.
 inline constexpr std::uint32_t kCrc32Residue = 0xDEBB20E3u;
+// Long blocks use carry-less multiplication where the processor has it.
 std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* data, std::size_t len);
+// The same through the tables only (the fallback; tests compare the two).
+std::uint32_t Crc32UpdateTables(std::uint32_t crc, const std::uint8_t* data, std::size_t len);
 std::uint32_t Crc32Byte(std::uint32_t crc, std::uint8_t b);
 
 }  // namespace vntx::transfer::zmodem

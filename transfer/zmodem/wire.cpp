@@ -2,95 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <thread>
+#include <utility>
 
 #include "crc.h"
+#include "escape.h"
 #include "platform/clock.h"
 
 namespace vntx::transfer::zmodem {
 namespace {
 
-// 1: always escaped; 2: escaped after 40h or C0h (the "@ CR" of old modems).
-constexpr std::array<std::uint8_t, 256> MakeEscapeTable() {
-  std::array<std::uint8_t, 256> t{};
-  for (int b : {0x10, 0x11, 0x13, 0x18, 0x90, 0x91, 0x93}) t[static_cast<std::size_t>(b)] = 1;
-  t[0x0D] = 2;
-  t[0x8D] = 2;
-  return t;
-}
-constexpr auto kEscape = MakeEscapeTable();
-
-// The same for a peer that asks for every control character escaped.
-constexpr std::array<std::uint8_t, 256> MakeControlEscapeTable() {
-  std::array<std::uint8_t, 256> t = MakeEscapeTable();
-  for (std::size_t b = 0; b < 256; ++b)
-    if ((b & 0x60) == 0) t[b] = 1;
-  return t;
-}
-constexpr auto kEscapeCtl = MakeControlEscapeTable();
-
-// What the data reader must look at: 1 for ZDLE, 2 for XON and XOFF.
-constexpr std::array<std::uint8_t, 256> MakeSpecialTable() {
-  std::array<std::uint8_t, 256> t{};
-  t[0x18] = 1;
-  for (int b : {0x11, 0x13, 0x91, 0x93}) t[static_cast<std::size_t>(b)] = 2;
-  return t;
-}
-constexpr auto kSpecial = MakeSpecialTable();
-
 constexpr char kHexDigits[] = "0123456789abcdef";
-
-// Decodes data from [*in, end) into [*out, outEnd) while the bytes are plain
-// or simple escapes (ZDLE and a byte 40h-5Fh or C0h-DFh, the way every
-// escaped data byte travels); stops before anything else (a frame end, a
-// flow-control byte, a ZDLE whose partner has not arrived yet) and when the
-// output is full. The receiver's hot path: one pass, no call per byte.
-void DecodePlain(const std::uint8_t** in, const std::uint8_t* end, std::uint8_t** out, std::uint8_t* outEnd) {
-  const std::uint8_t* p = *in;
-  std::uint8_t* o = *out;
-  while (p < end && o < outEnd) {
-#if defined(__SSE2__)
-    if (end - p >= 16 && outEnd - o >= 16) {
-      // Sixteen at a time: with the high bits cleared, a byte needs a look
-      // when it is 11h, 13h or 18h.
-      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i low = _mm_and_si128(w, _mm_set1_epi8(0x7F));
-      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8(0x11)),
-                                                    _mm_cmpeq_epi8(low, _mm_set1_epi8(0x13))),
-                                       _mm_cmpeq_epi8(low, _mm_set1_epi8(0x18)));
-      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), w);
-      if (mask == 0) {
-        p += 16;
-        o += 16;
-        continue;
-      }
-      const int k = __builtin_ctz(mask);
-      p += k;
-      o += k;
-    }
-#endif
-    const std::uint8_t b = *p;
-    if (kSpecial[b] == 0) {
-      *o++ = b;
-      ++p;
-      continue;
-    }
-    if (b != kZdle || end - p < 2 || (p[1] & 0x60) != 0x40) break;
-    *o++ = static_cast<std::uint8_t>(p[1] ^ 0x40);
-    p += 2;
-  }
-  *in = p;
-  *out = o;
-}
-
-bool NeedsEscape(const std::array<std::uint8_t, 256>& table, std::uint8_t b, std::uint8_t last) {
-  const std::uint8_t e = table[b];
-  return e == 1 || (e == 2 && (last & 0x7F) == 0x40);
-}
 
 void PutHex(std::uint8_t b, std::string& out) {
   out.push_back(kHexDigits[b >> 4]);
@@ -111,7 +33,7 @@ std::uint32_t GetPosition(const std::uint8_t hdr[4]) {
 // ---- Encoder -----------------------------------------------------------------
 
 void Encoder::Escaped(std::uint8_t b, std::string& out) {
-  if (NeedsEscape(escapeControls ? kEscapeCtl : kEscape, b, last_)) {
+  if (NeedsEscape(escapeControls, b, last_)) {
     out.push_back(static_cast<char>(kZdle));
     b ^= 0x40;
   }
@@ -128,19 +50,7 @@ void Encoder::EscapedBlock(const std::uint8_t* data, std::size_t n, std::string&
 }
 
 std::uint8_t* Encoder::EscapeInto(const std::uint8_t* data, std::size_t n, std::uint8_t* dst) {
-  const auto& table = escapeControls ? kEscapeCtl : kEscape;
-  std::uint8_t last = last_;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint8_t b = data[i];
-    if (table[b] != 0 && NeedsEscape(table, b, last)) {
-      *dst++ = kZdle;
-      b ^= 0x40;
-    }
-    *dst++ = b;
-    last = b;
-  }
-  last_ = last;
-  return dst;
+  return EscapeData(data, n, dst, escapeControls, last_);
 }
 
 void Encoder::HexHeader(int type, const std::uint8_t hdr[4], std::string& out) {
@@ -317,12 +227,22 @@ int Wire::Fill(unsigned tenths) {
   // Nothing may wait in our output while we wait for an answer to it.
   Flush();
   const Deadline deadline = Deadline::In(tenths);
+  // In the middle of a subpacket that streams in fast, the sender is still
+  // writing: a short pause lets its writes collect into one large read
+  // instead of a wake-up for each of them. A slow line (small reads) and
+  // every place where an answer is due wait as before.
+  bool pause = inData_ && lastFill_ >= kGulpMin;
   for (;;) {
     const std::size_t n = line_.PortReadAvailable(ibuf_.data(), kInSize);
     if (n > 0) {
       ipos_ = 1;
       iend_ = n;
+      lastFill_ = n;
       return ibuf_[0];
+    }
+    if (std::exchange(pause, false)) {
+      std::this_thread::sleep_for(kGulpPause);
+      continue;
     }
     // Console and carrier are looked at every 50 ms: a fast line empties
     // the buffer many thousand times a second.
@@ -394,7 +314,7 @@ int Wire::ReadEscaped() {
   // Flow-control bytes are always sent escaped; a plain one is the line's
   // XON after a header, not data.
   do c = ReadPlain();
-  while (c >= 0 && kSpecial[c] == 2);
+  while (c >= 0 && IsFlowControl(static_cast<std::uint8_t>(c)));
   if (c != kZdle) return c;
   c = ReadPlain();
   if (c == kCan) {
@@ -577,6 +497,7 @@ int Wire::ReceiveSubpacket(std::uint8_t* buf, std::size_t max, std::size_t* len)
   std::size_t n = 0;
   *len = 0;
   int c;
+  inData_ = true;
   for (;;) {
     // Plain bytes and simple escapes are decoded in one pass; the rest
     // (frame ends, flow control, a buffer boundary) take the byte reader.
@@ -592,6 +513,7 @@ int Wire::ReceiveSubpacket(std::uint8_t* buf, std::size_t max, std::size_t* len)
     c = ReadEscaped();
     if (c >= 0 && c <= 0xFF) {
       if (n >= max) {
+        inData_ = false;
         messages_.Error("Long data packet", "");
         return kError;
       }
@@ -600,6 +522,7 @@ int Wire::ReceiveSubpacket(std::uint8_t* buf, std::size_t max, std::size_t* len)
     }
     break;
   }
+  inData_ = false;
   if (c > 0xFF) {
     const auto end = static_cast<std::uint8_t>(c & 0xFF);
     const int crcBytes = rxCrc32 ? 4 : 2;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -219,6 +220,17 @@ class Wire {
   std::size_t iend_ = 0;
   std::array<std::uint8_t, kOutSize> obuf_{};
   std::size_t olen_ = 0;
+
+  // Input pacing: true while the data of a subpacket come in (no answer
+  // is due before its end), and the size of the last read.
+  bool inData_ = false;
+  std::size_t lastFill_ = 0;
+  // A read at least this large says the line is fast (a serial line hands
+  // over a few bytes per read).
+  static constexpr std::size_t kGulpMin = 512;
+  // How long a dry buffer waits for more before it polls: at 100 MB/s
+  // about 10 KB arrive meanwhile.
+  static constexpr std::chrono::microseconds kGulpPause{100};
 
   bool cancelMark_ = false;
   bool carrierLost_ = false;

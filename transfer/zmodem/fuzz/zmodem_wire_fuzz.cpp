@@ -31,8 +31,11 @@ class BytesLine : public Line {
   std::size_t PortReadBlock(std::uint8_t* buf, std::size_t n) override { return PortReadAvailable(buf, n); }
   std::size_t PortWriteBlock(const std::uint8_t*, std::size_t n) override { return n; }
   std::size_t PortReadAvailable(std::uint8_t* buf, std::size_t n) override {
-    // Small, odd pieces, so that escapes fall across buffer boundaries.
-    std::size_t take = std::min<std::size_t>({n, n_ - pos_, 1 + pos_ % 61});
+    // Small, odd pieces, so that escapes fall across buffer boundaries;
+    // now and then all that is left, so that long runs reach the block
+    // decoder.
+    const std::size_t piece = pos_ % 3 == 0 ? n : 1 + pos_ % 61;
+    std::size_t take = std::min<std::size_t>({n, n_ - pos_, piece});
     std::memcpy(buf, d_ + pos_, take);
     pos_ += take;
     return take;
