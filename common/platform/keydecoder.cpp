@@ -7,6 +7,10 @@ namespace {
 
 // Modifier bits as terminals count them (parameter minus one).
 constexpr int kModShift = 1, kModAlt = 2, kModCtrl = 4;
+// Longest control sequence and string a terminal sends us; longer ones are
+// garbage and dropped.
+constexpr std::size_t kMaxCsi = 64;
+constexpr std::size_t kMaxString = 4096;
 
 enum Fn {
   kFnNone = 0, kFnUp, kFnDown, kFnRight, kFnLeft, kFnHome, kFnEnd, kFnPgUp, kFnPgDn,
@@ -293,14 +297,16 @@ std::size_t KeyDecoder::ParseEsc(std::string_view s, bool flushing) {
                  (c == 'P' && ((n >= '0' && n <= '9') || n == '>' || n == '!' || n == '|')) ||
                  (c == '_' && n == 'G');
       if (str) {
-        for (std::size_t i = 3; i < s.size(); ++i) {
+        // A string that runs on past kMaxString bytes is garbage: that
+        // much of it is dropped, however the bytes arrived.
+        for (std::size_t i = 3; i < std::min(s.size(), kMaxString); ++i) {
           if (s[i] == '\x07') { EmitReply(DecodedEvent::Type::kOtherReply); return i + 1; }
           if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '\\') {
             EmitReply(DecodedEvent::Type::kOtherReply);
             return i + 2;
           }
         }
-        if (s.size() > 4096) return s.size();
+        if (s.size() > kMaxString) return kMaxString;
         return flushing ? s.size() : 0;
       }
     }
@@ -354,7 +360,9 @@ std::size_t KeyDecoder::ParseCsi(std::string_view s, std::size_t start, bool alt
   csi.params.emplace_back();
   bool haveDigit = false;
   long cur = -1;
-  for (; i < s.size(); ++i) {
+  // A sequence that runs on past kMaxCsi bytes is garbage: that much of it
+  // is dropped, however the bytes arrived (in one piece or one by one).
+  for (; i < std::min(s.size(), start + kMaxCsi); ++i) {
     auto c = static_cast<unsigned char>(s[i]);
     if (c >= '0' && c <= '9') {
       cur = (cur < 0 ? 0 : cur) * 10 + (c - '0');
@@ -380,7 +388,7 @@ std::size_t KeyDecoder::ParseCsi(std::string_view s, std::size_t start, bool alt
   }
   (void)haveDigit;
   if (csi.final == 0) {
-    if (s.size() - start > 64) return s.size();  // runaway: drop
+    if (s.size() > start + kMaxCsi) return start + kMaxCsi;  // runaway
     if (!flushing) return 0;
     if (s.size() == start) {  // "ESC [" alone: Alt-[
       EmitChar('[', kModAlt);

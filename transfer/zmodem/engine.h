@@ -132,7 +132,6 @@ class Sender {
   std::size_t length_ = 1024;
   unsigned goodCount_ = 0;
   unsigned threshold_ = 0;
-  bool failed_ = false;
   bool confirmFirst_ = false;  // the next stream starts with a ZCRCW subpacket
   // After the first resend request of a file the stream runs in a window:
   // every so often a subpacket asks for a confirmation (ZCRCQ), and no more

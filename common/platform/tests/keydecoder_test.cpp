@@ -260,6 +260,37 @@ TEST(KeyDecoder, OverlongSs3ModifierSaturates) {
   EXPECT_FALSE(d.NeedsTimeout());
 }
 
+// Keys of a run-on sequence, fed in one piece or a byte at a time.
+std::vector<KeyCode> DecodeBytewise(std::string_view bytes) {
+  KeyDecoder d;
+  std::vector<KeyCode> keys;
+  auto drain = [&] {
+    while (auto e = d.Next())
+      if (e->type == DecodedEvent::Type::kInput && e->input.kind == InputEvent::Kind::kKey)
+        keys.push_back(e->input.key);
+  };
+  for (char c : bytes) {
+    d.Feed(std::string_view(&c, 1));
+    drain();
+  }
+  d.Timeout();
+  drain();
+  return keys;
+}
+
+TEST(KeyDecoder, RunOnSequencesDecodeAlikeWholeOrBytewise) {
+  // A control sequence or string longer than any terminal sends is dropped
+  // at the same length however it arrives; what follows is read as keys.
+  const std::string csi = "\x1b[8" + std::string(70, '!') + ";2u" + "x";
+  const std::string str = "\x1b]0;" + std::string(5000, 'a') + "\x07" + "y";
+  for (const std::string& bytes : {csi, str}) {
+    const auto whole = Decode(bytes);
+    EXPECT_EQ(whole, DecodeBytewise(bytes));
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(whole.back(), bytes.back());
+  }
+}
+
 TEST(KeyDecoder, Latin1Terminal) {
   KeyDecoder d(F::kXterm, Charset::kLatin1);
   d.Feed("\xE4\xE9");
