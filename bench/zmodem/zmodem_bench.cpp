@@ -4,8 +4,9 @@
 //   throughput   sz -> rz (baseline), FERRIX -> rz, sz -> FERRIX, and
 //                FERRIX -> FERRIX against the raw link (the same bytes
 //                through the same kind of socket pair with no protocol,
-//                and the same with the received file synced);
-//                CPU per 100 MB of each side, and FERRIX's CPU as a share
+//                and the same with the received file synced); sz -> rz with
+//                the received file synced, the durable baseline of FERRIX
+//                receiving; CPU per 100 MB of each side, and FERRIX's CPU as a share
 //                of sz's (sending) and rz's (receiving);
 //   noise        a smaller file through linemm flipping one bit in about
 //                1e-5, 1e-4 and 1e-3 of the bytes, both ways: median time
@@ -36,7 +37,7 @@ struct Figures {
   double ReceiverCpu() const { return bench::Median(receiverCpu); }
 };
 
-enum class Side { kLrzsz, kFerrix, kRaw, kRawSynced };
+enum class Side { kLrzsz, kLrzszSynced, kFerrix, kRaw, kRawSynced };
 
 struct Pair {
   const char* name;
@@ -61,6 +62,8 @@ void RunOnce(const bench::ScratchDir& base, const Pair& p, const std::vector<std
     bench::WriteTextFile(rdir + "/VNTXFILE.$$$", "38400\r\n1\r\nU\r\nZ\r\n" + dst + "/\r\n");
     recv = {{kFerrixBin}, rdir, {port}, {}, {}};
     got = dst + "/Random.Bin";
+  } else if (p.receiver == Side::kLrzszSynced) {
+    recv = {{"sh", "-c", "rz -q && exec sync " + kFile}, dst, {}, {}, {}};
   } else if (p.receiver == Side::kRaw) {
     recv = {{"sh", "-c", "exec cat > " + kFile}, dst, {}, {}, {}};
   } else if (p.receiver == Side::kRawSynced) {
@@ -95,7 +98,8 @@ int main(int argc, char** argv) {
                         {"sz -> FERRIX", Side::kLrzsz, Side::kFerrix},
                         {"FERRIX -> FERRIX", Side::kFerrix, Side::kFerrix},
                         {"raw link", Side::kRaw, Side::kRaw},
-                        {"raw link + sync", Side::kRaw, Side::kRawSynced}};
+                        {"raw link + sync", Side::kRaw, Side::kRawSynced},
+                        {"sz -> rz + sync", Side::kLrzsz, Side::kLrzszSynced}};
   constexpr int kPairs = sizeof pairs / sizeof pairs[0];
   Figures fig[kPairs];
   // The pairs take turns, so that a load on the machine falls on all alike.
@@ -122,6 +126,11 @@ int main(int argc, char** argv) {
                 Ratio(fig[1].SenderCpu(), fig[0].SenderCpu()));
     std::printf("FERRIX receiving: %.2fx the throughput of rz, %.2fx its CPU (receiver CPU ratio)\n",
                 Ratio(fig[0].Wall(), fig[2].Wall()), Ratio(fig[2].ReceiverCpu(), fig[0].ReceiverCpu()));
+  }
+  // A received file is durable before FERRIX lists it; rz syncs nothing.
+  if (!fig[2].wall.empty() && !fig[6].wall.empty()) {
+    std::printf("FERRIX receiving: %.2fx the throughput of rz with the file synced\n",
+                Ratio(fig[6].Wall(), fig[2].Wall()));
   }
   if (!fig[3].wall.empty() && !fig[4].wall.empty()) {
     std::printf("FERRIX -> FERRIX: %.2fx the throughput of the raw link\n", Ratio(fig[4].Wall(), fig[3].Wall()));
