@@ -17,28 +17,17 @@ constexpr time_t kStamp = 1600000000;
 
 std::string Ferrix() { return BinDir() + "/FERRIX"; }
 
-struct Dirs {
-  TempDir tmp;
-  fs::path bbs = tmp / "bbs";
-  fs::path peer = tmp / "peer";
-  Dirs() {
-    fs::create_directories(bbs);
-    fs::create_directories(peer);
+// Writes source files into dir (DOS-sized names, set times); returns the names.
+std::vector<std::string> MakeFiles(const fs::path& dir, const std::vector<std::size_t>& sizes) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    std::string name = "s" + std::to_string(sizes[i]) + ".bin";
+    WriteText(dir / name, RandomBytes(sizes[i], static_cast<unsigned>(i + 11)));
+    SetMtime(dir / name, kStamp + static_cast<time_t>(i) * 1000);
+    names.push_back(name);
   }
-  // Writes the source files into dir; returns their names.
-  std::vector<std::string> MakeFiles(const fs::path& dir, const std::vector<std::size_t>& sizes) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-      std::string name = "s" + std::to_string(sizes[i]) + ".bin";  // DOS-sized names
-      WriteText(dir / name, RandomBytes(sizes[i], static_cast<unsigned>(i + 11)));
-      SetMtime(dir / name, kStamp + static_cast<time_t>(i) * 1000);
-      names.push_back(name);
-    }
-    return names;
-  }
-  void Request(const std::string& text) { WriteText(bbs / "VNTXFILE.$$$", text); }
-  std::string Result() { return ReadText(bbs / "VNTXFILE.$$$"); }
-};
+  return names;
+}
 
 Program FerrixIn(const fs::path& dir, std::vector<std::string> env = {}) {
   return Program{{Ferrix()}, dir.string(), std::move(env)};
@@ -81,7 +70,7 @@ struct BatchCase {
 
 void UploadBatch(char letter, const std::vector<std::string>& sender, const char* percent) {
   Dirs s;
-  auto names = s.MakeFiles(s.peer, kSizes);
+  auto names = MakeFiles(s.peer, kSizes);
   fs::create_directories(s.bbs / "up");
   std::string dir = (s.bbs / "up").string() + "/";
   s.Request(std::string("57600\n1\nU\n") + letter + "\n" + dir + "\n");
@@ -110,7 +99,7 @@ TEST(Interop, YmodemGUploadBatchFromSb) { UploadBatch('G', {"sb", "-k", "-q"}, "
 void DownloadBatch(char letter, const std::vector<std::string>& receiver, const std::vector<std::size_t>& sizes,
                    const char* percent) {
   Dirs s;
-  auto names = s.MakeFiles(s.bbs, sizes);
+  auto names = MakeFiles(s.bbs, sizes);
   std::string req = std::string("57600\n1\nD\n") + letter + "\n";
   std::string want;
   for (const auto& n : names) {
@@ -236,7 +225,7 @@ TEST_P(FerrixToFerrix, EveryProtocolBothSidesList) {
   const std::vector<std::size_t> sizes = batch ? std::vector<std::size_t>{1000, 0, 70000} : std::vector<std::size_t>{5000};
   for (int round = 0; round < (batch ? 1 : 2); ++round) {
     Dirs s;
-    auto names = s.MakeFiles(s.bbs, sizes);
+    auto names = MakeFiles(s.bbs, sizes);
     std::string req = std::string("38400\n1\nD\n") + letter + "\n", sent;
     for (const auto& n : names) {
       req += (s.bbs / n).string() + "\n";

@@ -22,10 +22,8 @@ class NoisyLine : public ::testing::TestWithParam<Noisy> {};
 
 TEST_P(NoisyLine, FerrixSendsAsFastAsSz) {
   const Noisy n = GetParam();
-  TempDir tmp;
-  fs::path bbs = tmp / "bbs", peer = tmp / "peer";
-  fs::create_directories(bbs);
-  fs::create_directories(peer);
+  const Dirs d;
+  const fs::path &bbs = d.bbs, &peer = d.peer;
   WriteText(bbs / "n.bin", RandomBytes(kSize, 21));
   const std::vector<std::string> rz = {ToolDir() + "/linemm", "-f", "-r", n.perMillion, "-s", n.seed, "-k", "2000",
                                        "--", "rz", "-q"};
@@ -52,19 +50,16 @@ TEST_P(NoisyLine, FerrixSendsAsFastAsSz) {
 TEST(VeryNoisyLine, RzDoesNotGiveUpOnFerrix) {
   // One bit in a thousand bytes: rz used to stop after twenty errors in a
   // row, wading through everything FERRIX had streamed past each one.
-  TempDir tmp;
-  fs::path bbs = tmp / "bbs", peer = tmp / "peer";
-  fs::create_directories(bbs);
-  fs::create_directories(peer);
+  const Dirs d;
   const std::string data = RandomBytes(96 * 1024, 22);
-  WriteText(bbs / "n.bin", data);
-  WriteText(bbs / "VNTXFILE.$$$", "38400\n1\nD\nZ\n" + (bbs / "n.bin").string() + "\n");
+  WriteText(d.bbs / "n.bin", data);
+  d.Request("38400\n1\nD\nZ\n" + (d.bbs / "n.bin").string() + "\n");
   const std::vector<std::string> rz = {ToolDir() + "/linemm", "-f", "-r", "1000", "-s", "1", "-k", "2000",
                                        "--", "rz", "-q"};
-  PairResult r = RunPair(Program{{BinDir() + "/FERRIX"}, bbs.string(), {}}, Program{rz, peer.string(), {}}, 150);
+  PairResult r = RunPair(Program{{BinDir() + "/FERRIX"}, d.bbs.string(), {}}, Program{rz, d.peer.string(), {}}, 150);
   EXPECT_FALSE(r.timedOut);
-  EXPECT_EQ(ReadText(peer / "n.bin"), data);
-  EXPECT_EQ(ReadText(bbs / "VNTXFILE.$$$"), (bbs / "n.bin").string() + ",98304\r\n");
+  EXPECT_EQ(ReadText(d.peer / "n.bin"), data);
+  EXPECT_EQ(d.Result(), (d.bbs / "n.bin").string() + ",98304\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, NoisyLine,

@@ -173,6 +173,20 @@ struct TempDir : vntx::testing::PathTempDir {
   TempDir() : PathTempDir("ferrix") {}
 };
 
+// The BBS side's directory and the caller's, in one scratch directory, and
+// the transfer file on the BBS side.
+struct Dirs {
+  TempDir tmp;
+  fs::path bbs = tmp / "bbs";
+  fs::path peer = tmp / "peer";
+  Dirs() {
+    fs::create_directories(bbs);
+    fs::create_directories(peer);
+  }
+  void Request(const std::string& text) const { WriteText(bbs / "VNTXFILE.$$$", text); }
+  std::string Result() const { return ReadText(bbs / "VNTXFILE.$$$"); }
+};
+
 }  // namespace vntx::transfer::testing
 
 namespace vntx::transfer::testing {

@@ -111,7 +111,7 @@ class Sender {
   int TakeResend(std::uint32_t pos);
   int StreamFrom();
   int AwaitAcknowledgement(std::uint32_t from);
-  unsigned AcknowledgementTenths() const;
+  unsigned LineTenths(std::uint64_t bytes) const;
   bool SeekTo(std::uint32_t pos);
   int TakeInput();
   int AwaitWindow();

@@ -310,9 +310,7 @@ int Sender::TakeInput() {
 int Sender::AwaitWindow() {
   Wire& w = *wire_;
   w.Flush();
-  const unsigned speed = session_.speed();
-  const std::uint64_t tenths = speed == 0 ? 10 : 2ull * (kWindow + 64) * 100 / speed;
-  const auto wait = static_cast<unsigned>(std::clamp<std::uint64_t>(tenths, 10, 600));
+  const unsigned wait = LineTenths(2ull * (kWindow + 64));
   while (sendPos_ - ackedPos_ >= kWindow) {
     if (!w.WaitInput(wait)) {
       session_.ShowError("Timeout", "");
@@ -330,7 +328,7 @@ int Sender::AwaitWindow() {
 int Sender::QuickAnswer() {
   Wire& w = *wire_;
   const unsigned byteWait = w.byteTenths();
-  w.SetByteTenths(AcknowledgementTenths());
+  w.SetByteTenths(LineTenths(4ull * (length_ + 64)));
   const int a = GetAnswer(1, true);
   w.SetByteTenths(byteWait);
   return a;
@@ -342,7 +340,7 @@ int Sender::QuickAnswer() {
 // it goes out again, counted like a repeated request for that position.
 int Sender::AwaitAcknowledgement(std::uint32_t from) {
   Wire& w = *wire_;
-  const unsigned wait = AcknowledgementTenths();
+  const unsigned wait = LineTenths(4ull * (length_ + 64));
   int a;
   for (;;) {
     if (!w.WaitInput(wait)) {
@@ -361,13 +359,13 @@ int Sender::AwaitAcknowledgement(std::uint32_t from) {
   return a;
 }
 
-// Long enough for the subpacket to reach the receiver and its answer to
-// come back at the connect speed, and at least a second.
-unsigned Sender::AcknowledgementTenths() const {
+// The tenths `bytes` take at the connect speed, at least a second and at
+// most a minute. Waits for an answer pass what must cross the line before
+// it can come, with room to spare.
+unsigned Sender::LineTenths(std::uint64_t bytes) const {
   const unsigned speed = session_.speed();
   if (speed == 0) return 10;
-  const std::uint64_t tenths = 4ull * (length_ + 64) * 100 / speed;
-  return static_cast<unsigned>(std::clamp<std::uint64_t>(tenths, 10, 600));
+  return static_cast<unsigned>(std::clamp<std::uint64_t>(bytes * 100 / speed, 10, 600));
 }
 
 int Sender::SendData() {

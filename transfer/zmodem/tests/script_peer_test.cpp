@@ -20,6 +20,9 @@ struct Quiet : Messages {
   void Error(std::string_view, std::string_view) override {}
 };
 
+// What a receiver offering 32-bit CRCs puts in its ZRINIT.
+constexpr std::uint8_t kFlags32[4] = {0, 0, 0, kCanFdx | kCanOvio | kCanFc32};
+
 // The scripted side: a wire of its own on the other end of the pair.
 struct Peer {
   explicit Peer(int socket) : fd(socket), line(MakeFdLine(socket, socket, {})), wire(*line, quiet) {
@@ -52,6 +55,17 @@ struct Peer {
     ASSERT_TRUE(Expect(ZRINIT));
     wire.SendBinHeader(ZFILE, 0u);
     SendData(offer, kZcrcw);
+  }
+  // Answers a sender's session start (32-bit CRCs) and takes its offer from
+  // position 0: the data of the file has begun to stream.
+  void AcceptFromStart() {
+    ASSERT_TRUE(Expect(ZRQINIT));
+    wire.SendHexHeader(ZRINIT, kFlags32);
+    ASSERT_TRUE(Expect(ZFILE));
+    int end = 0;
+    Subpacket(&end);
+    wire.SendHexHeader(ZRPOS, 0u);
+    ASSERT_TRUE(Expect(ZDATA));
   }
   // Ends a session as a sender would.
   void Finish() {
@@ -152,8 +166,7 @@ TEST_F(ScriptPeerTest, SenderGivesUpAfterTenRequestsForOnePosition) {
   auto run = StartSender(sp.fd[0], {src / "BIG.DAT"});
   Peer p(sp.fd[1]);
   ASSERT_TRUE(p.Expect(ZRQINIT));
-  std::uint8_t flags[4] = {0, 0, 0, kCanFdx | kCanOvio | kCanFc32};
-  p.wire.SendHexHeader(ZRINIT, flags);
+  p.wire.SendHexHeader(ZRINIT, kFlags32);
   ASSERT_TRUE(p.Expect(ZFILE));
   int requests = 0;
   for (; requests < 12; ++requests) {
@@ -174,14 +187,8 @@ TEST_F(ScriptPeerTest, SubpacketsHalveOnResendAndGrowBack) {
   SocketPair sp;
   auto run = StartSender(sp.fd[0], {src / "G.DAT"});
   Peer p(sp.fd[1]);
-  ASSERT_TRUE(p.Expect(ZRQINIT));
-  std::uint8_t flags[4] = {0, 0, 0, kCanFdx | kCanOvio | kCanFc32};
-  p.wire.SendHexHeader(ZRINIT, flags);
-  ASSERT_TRUE(p.Expect(ZFILE));
+  ASSERT_NO_FATAL_FAILURE(p.AcceptFromStart());
   int end = 0;
-  p.Subpacket(&end);
-  p.wire.SendHexHeader(ZRPOS, 0u);
-  ASSERT_TRUE(p.Expect(ZDATA));
   EXPECT_EQ(p.Subpacket(&end).size(), 1024u);
   p.wire.SendHexHeader(ZRPOS, 4096u);
   ASSERT_TRUE(p.Expect(ZDATA));
@@ -203,7 +210,7 @@ TEST_F(ScriptPeerTest, SubpacketsHalveOnResendAndGrowBack) {
     if (end == kGotCrcQ) p.wire.SendHexHeader(ZACK, pos);
   }
   ASSERT_TRUE(p.Expect(ZEOF));
-  p.wire.SendHexHeader(ZRINIT, flags);
+  p.wire.SendHexHeader(ZRINIT, kFlags32);
   ASSERT_TRUE(p.Expect(ZFIN));
   p.wire.SendHexHeader(ZFIN, 0u);
   const SenderRun r = run.get();
@@ -216,14 +223,8 @@ TEST_F(ScriptPeerTest, AfterAResendOneSubpacketWaitsForItsConfirmation) {
   SocketPair sp;
   auto run = StartSender(sp.fd[0], {src / "W.DAT"});
   Peer p(sp.fd[1]);
-  ASSERT_TRUE(p.Expect(ZRQINIT));
-  std::uint8_t flags[4] = {0, 0, 0, kCanFdx | kCanOvio | kCanFc32};
-  p.wire.SendHexHeader(ZRINIT, flags);
-  ASSERT_TRUE(p.Expect(ZFILE));
+  ASSERT_NO_FATAL_FAILURE(p.AcceptFromStart());
   int end = 0;
-  p.Subpacket(&end);
-  p.wire.SendHexHeader(ZRPOS, 0u);
-  ASSERT_TRUE(p.Expect(ZDATA));
   p.wire.SendHexHeader(ZRPOS, 2048u);
   ASSERT_TRUE(p.Expect(ZDATA));
   ASSERT_EQ(p.wire.rxPos, 2048u);
@@ -251,14 +252,8 @@ TEST_F(ScriptPeerTest, AfterAResendTheStreamRunsInAWindow) {
   SocketPair sp;
   auto run = StartSender(sp.fd[0], {src / "Q.DAT"});
   Peer p(sp.fd[1]);
-  ASSERT_TRUE(p.Expect(ZRQINIT));
-  std::uint8_t flags[4] = {0, 0, 0, kCanFdx | kCanOvio | kCanFc32};
-  p.wire.SendHexHeader(ZRINIT, flags);
-  ASSERT_TRUE(p.Expect(ZFILE));
+  ASSERT_NO_FATAL_FAILURE(p.AcceptFromStart());
   int end = 0;
-  p.Subpacket(&end);
-  p.wire.SendHexHeader(ZRPOS, 0u);
-  ASSERT_TRUE(p.Expect(ZDATA));
   p.wire.SendHexHeader(ZRPOS, 4096u);
   ASSERT_TRUE(p.Expect(ZDATA));
   const std::size_t first = p.Subpacket(&end).size();
