@@ -47,8 +47,8 @@ std::string SingleUploadPath(const std::string& requestPath) {
 
 namespace {
 
-// How much a received file collects before its write-out is started.
-constexpr std::uint64_t kWriteOutStep = 4 << 20;
+// How much a received file collects before a background sync is asked for.
+constexpr std::uint64_t kSyncStep = 4 << 20;
 
 OpenResult OpenRegular(const std::string& path, int flags, int* fdOut) {
   // O_NONBLOCK: a FIFO planted under the name must not stall the open.
@@ -72,6 +72,17 @@ OpenResult OpenRegular(const std::string& path, int flags, int* fdOut) {
 
 ReceiveFile::~ReceiveFile() { Close(); }
 
+void ReceiveFile::Opened() {
+  sync_ = std::make_unique<DataSync>(fd_);
+  unsynced_ = 0;
+}
+
+void ReceiveFile::CloseFd() {
+  sync_.reset();  // the worker is done with the descriptor before it goes
+  close(fd_);
+  fd_ = -1;
+}
+
 OpenResult ReceiveFile::Create(const std::string& hostPath) {
   Close();
   // Open without truncating first, so that a device or FIFO is never truncated.
@@ -83,15 +94,16 @@ OpenResult ReceiveFile::Create(const std::string& hostPath) {
     return OpenResult::kFailed;
   }
   path_ = hostPath;
-  pos_ = unstarted_ = 0;
+  Opened();
   return r;
 }
 
 OpenResult ReceiveFile::OpenExisting(const std::string& hostPath) {
   Close();
   OpenResult r = OpenRegular(hostPath, O_RDWR, &fd_);
-  if (r == OpenResult::kOk) path_ = hostPath;
-  pos_ = unstarted_ = 0;
+  if (r != OpenResult::kOk) return r;
+  path_ = hostPath;
+  Opened();
   return r;
 }
 
@@ -101,10 +113,7 @@ std::uint64_t ReceiveFile::Size() const {
 }
 
 bool ReceiveFile::Seek(std::uint64_t pos) {
-  if (fd_ < 0 || lseek(fd_, static_cast<off_t>(pos), SEEK_SET) != static_cast<off_t>(pos)) return false;
-  pos_ = pos;
-  unstarted_ = 0;
-  return true;
+  return fd_ >= 0 && lseek(fd_, static_cast<off_t>(pos), SEEK_SET) == static_cast<off_t>(pos);
 }
 
 bool ReceiveFile::Write(const std::uint8_t* data, std::size_t n) {
@@ -115,36 +124,29 @@ bool ReceiveFile::Write(const std::uint8_t* data, std::size_t n) {
     if (w <= 0) return false;
     done += static_cast<std::size_t>(w);
   }
-  StartWriteOut(n);
+  unsynced_ += n;
+  if (unsynced_ >= kSyncStep) {
+    sync_->Request();
+    unsynced_ = 0;
+  }
   return true;
 }
 
-void ReceiveFile::StartWriteOut(std::size_t n) {
-  pos_ += n;
-#if defined(__linux__)
-  // The data reach the disk before the transfer is recorded as complete
-  // (the filesystem writes a file created by truncation out at close, and
-  // the record is synced). Starting that write-out every few megabytes as
-  // they come lets the disk work while the line does, instead of after the
-  // last byte. Nothing waits here.
-  unstarted_ += n;
-  if (unstarted_ < kWriteOutStep) return;
-  sync_file_range(fd_, static_cast<off_t>(pos_ - unstarted_), static_cast<off_t>(unstarted_), SYNC_FILE_RANGE_WRITE);
-  unstarted_ = 0;
-#endif
+bool ReceiveFile::Sync() {
+  if (fd_ < 0) return false;
+  unsynced_ = 0;
+  return sync_->Finish();
 }
 
 void ReceiveFile::Close(std::optional<std::uint32_t> dosTime) {
   if (fd_ < 0) return;
   if (dosTime) SetFdDosTime(fd_, *dosTime);
-  close(fd_);
-  fd_ = -1;
+  CloseFd();
 }
 
 void ReceiveFile::Remove() {
   if (fd_ < 0) return;
-  close(fd_);
-  fd_ = -1;
+  CloseFd();
   unlink(path_.c_str());
 }
 

@@ -9,10 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "transfer/datasync.h"
 
 namespace vntx::transfer {
 
@@ -56,19 +59,24 @@ class ReceiveFile {
   bool Seek(std::uint64_t pos);
   // Writes all n bytes at the current position; false on a short write.
   bool Write(const std::uint8_t* data, std::size_t n);
+  // Makes everything written durable; false when the disk refused. A
+  // received file is synced before it is listed.
+  bool Sync();
   // Closes, stamping with a packed DOS time when one is given.
   void Close(std::optional<std::uint32_t> dosTime = std::nullopt);
   // Closes and deletes the file.
   void Remove();
 
  private:
+  void Opened();
+  void CloseFd();
+
   int fd_ = -1;
   std::string path_;
-  void StartWriteOut(std::size_t n);
-  // The write position, and the written bytes before it whose write-out
-  // has not been started yet (see StartWriteOut).
-  std::uint64_t pos_ = 0;
-  std::uint64_t unstarted_ = 0;
+  // Syncs in the background while the transfer goes on, and the bytes
+  // written since the last request to it.
+  std::unique_ptr<DataSync> sync_;
+  std::uint64_t unsynced_ = 0;
 };
 
 // A file being sent.

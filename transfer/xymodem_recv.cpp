@@ -367,6 +367,11 @@ bool ReceiveData(Session& s, const std::string& path, char r, std::int64_t size,
         line.PortPurgeInput();
         SendCancel(line);
         errors = 10;
+      } else if (c == kEot && !file.Sync()) {
+        // The end is acknowledged only for a file that is on the disk.
+        s.ShowError("Disk write error");
+        errors = 10;
+        lastBad = true;
       } else if (c == kEot) {
         efficiency = s.EfficiencyFinish(total);
         finished = true;

@@ -186,6 +186,53 @@ TEST(SentFiles, ReadAheadKeepsPositionsAcrossSeeks) {
   fs::remove_all(dir);
 }
 
+// A received file written past several background syncs, then resumed:
+// every byte lands where it belongs and both syncs report success.
+TEST(ReceivedFiles, SyncedWhileWrittenAndAfterResume) {
+  std::string tmpl = (fs::temp_directory_path() / "ferrix-sync-XXXXXX").string();
+  fs::path dir = mkdtemp(tmpl.data());
+  std::string data(9 << 20, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13 + i / 4096);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+  const std::size_t cut = 5 << 20;
+  ReceiveFile f;
+  ASSERT_EQ(f.Create((dir / "up").string()), OpenResult::kOk);
+  for (std::size_t at = 0; at < cut; at += 32768) ASSERT_TRUE(f.Write(bytes + at, 32768));
+  EXPECT_TRUE(f.Sync());
+  f.Close();
+  ASSERT_EQ(f.OpenExisting((dir / "up").string()), OpenResult::kOk);
+  ASSERT_TRUE(f.Seek(f.Size()));
+  ASSERT_TRUE(f.Write(bytes + cut, data.size() - cut));
+  EXPECT_TRUE(f.Sync());
+  f.Close();
+  std::ifstream in(dir / "up", std::ios::binary);
+  std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(back == data);
+  fs::remove_all(dir);
+}
+
+// A sync the system refuses, in the background or at the end, is reported
+// at the end: the file must then not be listed.
+TEST(ReceivedFiles, RefusedSyncIsReported) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);  // a pipe cannot be synced
+  {
+    DataSync background(p[1]);
+    background.Request();
+    background.Request();
+    EXPECT_FALSE(background.Finish());
+  }
+  DataSync atEnd(p[1]);
+  EXPECT_FALSE(atEnd.Finish());
+  DataSync givenUp(p[1]);
+  givenUp.Request();
+  givenUp.Stop();  // no final sync, nothing left running
+  close(p[0]);
+  close(p[1]);
+  ReceiveFile none;
+  EXPECT_FALSE(none.Sync());
+}
+
 // ---- Header blocks ---------------------------------------------------------
 
 std::array<std::uint8_t, 128> Block(const std::string& text) {

@@ -390,7 +390,8 @@ Receiver::Data Receiver::ReceiveData() {
         }
         case ZEOF:
           if (w.rxPos == pos_ && pos_ >= size_.value_or(0)) {
-            if (!FlushFile()) {
+            // On the disk before the sender hears that it arrived.
+            if (!FlushFile() || !file_.Sync()) {
               session_.ShowError("Unable to write to disk.");
               return fail();
             }
