@@ -107,7 +107,8 @@ class Sender {
   int Offer(const std::string& offer);
   int SendData();
   int Synchronise(int answer);
-  int GetAnswer(int tries, bool keepInput = false);
+  int GetAnswer(int tries, bool keepInput = false, bool passGarbled = false);
+  int ConfirmEnd();
   int TakeResend(std::uint32_t pos);
   int StreamFrom();
   int AwaitAcknowledgement(std::uint32_t from);
@@ -115,7 +116,8 @@ class Sender {
   bool SeekTo(std::uint32_t pos);
   int TakeInput();
   int AwaitWindow();
-  int QuickAnswer();
+  bool AwaitAnswerTo(std::uint64_t bytes);
+  int QuickAnswer(int tries = 1);
 
   Session& session_;
   SessionMessages messages_;

@@ -17,6 +17,8 @@ constexpr std::size_t kMaxLength = 1024;
 // of a window costs it one request, not several.
 constexpr std::uint32_t kAskEvery = 8192;
 constexpr std::uint32_t kWindow = 32768;
+// What a modem may still hold after our side has sent everything.
+constexpr std::uint64_t kModemBuffer = 4096;
 // Internal result of the data phase besides frame types.
 constexpr int kFailed = -100;
 // No header is waiting to be answered.
@@ -308,11 +310,8 @@ int Sender::TakeInput() {
 // The window is full: waits for a confirmation that moves it. Without one
 // the rest of the window is taken as lost and sent again.
 int Sender::AwaitWindow() {
-  Wire& w = *wire_;
-  w.Flush();
-  const unsigned wait = LineTenths(2ull * (kWindow + 64));
   while (sendPos_ - ackedPos_ >= kWindow) {
-    if (!w.WaitInput(wait)) {
+    if (!AwaitAnswerTo(sendPos_ - ackedPos_)) {
       session_.ShowError("Timeout", "");
       return TakeResend(ackedPos_);
     }
@@ -322,14 +321,37 @@ int Sender::AwaitWindow() {
   return ZDATA;
 }
 
+// Waits for input after `bytes` went out that the receiver must answer:
+// false when nothing came in twice their time at the connect speed. The
+// connect speed is only what the BBS was told, though: once everything
+// has left our side, all that can still be on its way is what a modem
+// buffers and the answer, and the wait is cut to that. (A receiver that
+// lost our ZDATA header reads the rest as garbage and says nothing until
+// its own timeout.)
+bool Sender::AwaitAnswerTo(std::uint64_t bytes) {
+  Wire& w = *wire_;
+  w.Flush();
+  const Deadline whole = Deadline::In(LineTenths(2 * (bytes + 64)));
+  Deadline limit = whole;
+  bool drained = false;
+  for (;;) {
+    if (!drained && w.line().PortStatus().outputEmpty) {
+      drained = true;
+      limit = Deadline::Earlier(whole, Deadline::In(LineTenths(kModemBuffer + 4ull * (length_ + 64))));
+    }
+    if (w.WaitInput(drained ? static_cast<unsigned>((limit.RemainingMs() + 99) / 100) : 1)) return true;
+    if (limit.Expired() || !w.CarrierCheap() || w.ConsoleCancelledCheap()) return false;
+  }
+}
+
 // One header of an answer with a short wait for each of its bytes: a line
 // that goes quiet in the middle of it lost part of it, and both sides would
 // wait for each other. What follows it stays in the input.
-int Sender::QuickAnswer() {
+int Sender::QuickAnswer(int tries) {
   Wire& w = *wire_;
   const unsigned byteWait = w.byteTenths();
   w.SetByteTenths(LineTenths(4ull * (length_ + 64)));
-  const int a = GetAnswer(1, true);
+  const int a = GetAnswer(tries, true, true);
   w.SetByteTenths(byteWait);
   return a;
 }
@@ -389,24 +411,63 @@ int Sender::SendData() {
       continue;
     }
     answer = ZDATA;
-    // The end of the file: the receiver must confirm it. Confirmations of
-    // the window may still be on their way: they are passed over, and the
-    // input behind them is kept (a request to go back may follow).
-    for (bool send = true;;) {
-      if (!w.Carrier()) return kFailed;
-      if (send) {
-        session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
-        session_.ShowInfo("Waiting for receiver to acknowledge end of file.");
-        w.SendBinHeader(ZEOF, sendPos_);
-      }
-      const int a = GetAnswer(5, windowed_);
-      if (a == ZRINIT || a == ZSKIP || a == ZABORT || a == ZFERR) return a;
-      if (a == ZRPOS) {
-        confirmFirst_ = true;
+    const int end = ConfirmEnd();
+    if (end != ZRPOS) return end;
+    confirmFirst_ = true;
+  }
+}
+
+// The end of the file: the receiver must confirm it. Confirmations of the
+// window may still be on their way: they are passed over, and the input
+// behind them is kept (a request to go back may follow). ZRPOS: the file
+// is moved there already.
+//
+// A garbled answer is most likely a request to go back: the receiver waits
+// for data then, and answering it with ZNAK costs the receiver's whole
+// timeout (it takes the ZNAK for a prompt to read a subpacket). Data at a
+// position instead gets an answer at once: the stream goes back to the
+// last confirmed position, or on a line clean so far to the end of the
+// file, where a receiver that wanted more asks again and one that has the
+// file says so again.
+int Sender::ConfirmEnd() {
+  Wire& w = *wire_;
+  int timeouts = 5;
+  for (bool send = true;;) {
+    if (!w.Carrier()) return kFailed;
+    if (send) {
+      session_.ShowProgress(sendPos_, static_cast<unsigned>(length_));
+      session_.ShowInfo("Waiting for receiver to acknowledge end of file.");
+      w.SendBinHeader(ZEOF, sendPos_);
+    }
+    // Data not yet confirmed on a noisy line: no word about it soon, or an
+    // answer that stops halfway, means the receiver lost something (and it
+    // ignores a ZEOF it cannot match).
+    const bool unconfirmed = windowed_ && ackedPos_ < sendPos_;
+    if (unconfirmed && !AwaitAnswerTo(sendPos_ - ackedPos_)) {
+      session_.ShowError("Timeout", "");
+      return TakeResend(ackedPos_);
+    }
+    const int a = unconfirmed ? QuickAnswer(5) : GetAnswer(5, windowed_, true);
+    switch (a) {
+      case ZRINIT:
+      case ZSKIP:
+      case ZABORT:
+      case ZFERR:
+      case ZRPOS:
+        return a;
+      case ZACK:
+        if (w.rxPos > ackedPos_ && w.rxPos <= sendPos_) ackedPos_ = w.rxPos;
+        send = !windowed_ || w.rxPos == sendPos_;
         break;
-      }
-      if (a != ZACK) return kFailed;
-      send = !windowed_ || w.rxPos == sendPos_;
+      case kError:
+        return TakeResend(windowed_ ? ackedPos_ : sendPos_);
+      case kTimeout:
+        if (unconfirmed) return TakeResend(ackedPos_);
+        if (--timeouts <= 0) return kFailed;
+        send = true;
+        break;
+      default:
+        return kFailed;
     }
   }
 }
@@ -438,7 +499,9 @@ int Sender::Synchronise(int answer) {
   }
 }
 
-int Sender::GetAnswer(int tries, bool keepInput) {
+// `passGarbled`: a garbled header or silence is the answer, not a reason
+// to ask again with ZNAK.
+int Sender::GetAnswer(int tries, bool keepInput, bool passGarbled) {
   Wire& w = *wire_;
   for (;;) {
     if (!w.Carrier()) return kFailed;
@@ -458,6 +521,7 @@ int Sender::GetAnswer(int tries, bool keepInput) {
       case ZFERR:
         return t;
       default:
+        if (passGarbled && (t == kError || t == kTimeout)) return t;
         if (--tries <= 0) return t < 0 ? t : kFailed;
         w.SendBinHeader(ZNAK, w.hdr);
         break;

@@ -285,6 +285,91 @@ TEST_F(ScriptPeerTest, AfterAResendTheStreamRunsInAWindow) {
   EXPECT_FALSE(r.result.ok);
 }
 
+// A receiver that lost the ZDATA header reads the whole window as garbage
+// and says nothing. The wait for its confirmation is reckoned from when
+// our output has left, not from the connect speed alone: at a nominal
+// 38400 bit/s two windows would take 17 s, more than the receiver's own
+// timeout (the peer here gives up after 10 s).
+TEST_F(ScriptPeerTest, SilentReceiverGetsTheWindowAgainSoon) {
+  WriteFile(src / "S.DAT", RandomBytes(8 << 20, 10));
+  SocketPair sp;
+  auto run = StartSender(sp.fd[0], {src / "S.DAT"});
+  Peer p(sp.fd[1]);
+  ASSERT_NO_FATAL_FAILURE(p.AcceptFromStart());
+  int end = 0;
+  p.wire.SendHexHeader(ZRPOS, 4096u);
+  ASSERT_TRUE(p.Expect(ZDATA));
+  const std::uint32_t acked = 4096 + static_cast<std::uint32_t>(p.Subpacket(&end).size());
+  p.wire.SendHexHeader(ZACK, acked);
+  ASSERT_TRUE(p.Expect(ZDATA));
+  for (std::uint32_t pos = acked; pos - acked < 32768;) {
+    pos += static_cast<std::uint32_t>(p.Subpacket(&end).size());
+    ASSERT_TRUE(end == kGotCrcG || end == kGotCrcQ) << end;
+  }
+  ASSERT_EQ(p.wire.ReceiveHeader(), ZDATA);
+  EXPECT_EQ(p.wire.rxPos, acked);
+  p.wire.SendHexHeader(ZABORT, 0u);
+  const SenderRun r = run.get();
+  EXPECT_NE(r.messages.find("Timeout"), std::string::npos) << r.messages;
+}
+
+// Reads subpackets to the end of a stream, confirming where asked; the
+// position reached and the last confirmed one.
+void ReadStream(Peer& p, std::uint32_t& pos, std::uint32_t& acked) {
+  int end = 0;
+  for (int guard = 0; guard < 10000 && end != kGotCrcE; ++guard) {
+    pos += static_cast<std::uint32_t>(p.Subpacket(&end).size());
+    if (end == kGotCrcQ || end == kGotCrcW) {
+      p.wire.SendHexHeader(ZACK, pos);
+      acked = pos;
+    }
+    if (end == kGotCrcW) {
+      ASSERT_TRUE(p.Expect(ZDATA));
+      ASSERT_EQ(p.wire.rxPos, pos);
+    }
+  }
+}
+
+// A receiver's answer to ZEOF that the line garbled (a ZRPOS with a broken
+// check): the sender must not answer with ZNAK, which leaves an rz waiting
+// for a subpacket until its 10-second timeout, but send data at once: from
+// the last confirmed position on a noisy line, from the end on a clean one.
+TEST_F(ScriptPeerTest, GarbledAnswerToEndOfFileIsAnsweredWithData) {
+  for (const bool noisy : {false, true}) {
+    SCOPED_TRACE(noisy ? "after a resend" : "clean line");
+    TempDir dir;
+    WriteFile(dir / "E.DAT", RandomBytes(40000, 9));
+    SocketPair sp;
+    auto run = StartSender(sp.fd[0], {dir / "E.DAT"});
+    Peer p(sp.fd[1]);
+    ASSERT_NO_FATAL_FAILURE(p.AcceptFromStart());
+    std::uint32_t pos = 0, acked = 0;
+    if (noisy) {
+      int end = 0;
+      p.Subpacket(&end);
+      p.wire.SendHexHeader(ZRPOS, 2048u);
+      ASSERT_TRUE(p.Expect(ZDATA));
+      ASSERT_EQ(p.wire.rxPos, 2048u);
+      pos = 2048;
+    }
+    ASSERT_NO_FATAL_FAILURE(ReadStream(p, pos, acked));
+    ASSERT_EQ(pos, 40000u);
+    ASSERT_TRUE(p.Expect(ZEOF));
+    p.wire.SendRaw(std::string_view("**\x18" "B09000800000000\r\x8a\x11"));
+    const int next = p.wire.ReceiveHeader();
+    ASSERT_EQ(next, ZDATA) << "ZNAK is " << ZNAK;
+    EXPECT_EQ(p.wire.rxPos, noisy ? acked : 40000u);
+    pos = p.wire.rxPos;
+    ASSERT_NO_FATAL_FAILURE(ReadStream(p, pos, acked));
+    EXPECT_EQ(pos, 40000u);
+    ASSERT_TRUE(p.Expect(ZEOF));
+    p.wire.SendHexHeader(ZRINIT, kFlags32);
+    ASSERT_TRUE(p.Expect(ZFIN));
+    p.wire.SendHexHeader(ZFIN, 0u);
+    EXPECT_TRUE(run.get().result.ok);
+  }
+}
+
 TEST_F(ScriptPeerTest, SenderRefusesAFileBeyondThirtyTwoBits) {
   {
     std::ofstream(src / "HUGE.DAT");
