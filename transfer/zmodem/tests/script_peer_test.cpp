@@ -285,32 +285,39 @@ TEST_F(ScriptPeerTest, AfterAResendTheStreamRunsInAWindow) {
   EXPECT_FALSE(r.result.ok);
 }
 
-// A receiver that lost the ZDATA header reads the whole window as garbage
-// and says nothing. The wait for its confirmation is reckoned from when
-// our output has left, not from the connect speed alone: at a nominal
-// 38400 bit/s two windows would take 17 s, more than the receiver's own
-// timeout (the peer here gives up after 10 s).
-TEST_F(ScriptPeerTest, SilentReceiverGetsTheWindowAgainSoon) {
-  WriteFile(src / "S.DAT", RandomBytes(8 << 20, 10));
-  SocketPair sp;
-  auto run = StartSender(sp.fd[0], {src / "S.DAT"});
-  Peer p(sp.fd[1]);
-  ASSERT_NO_FATAL_FAILURE(p.AcceptFromStart());
-  int end = 0;
-  p.wire.SendHexHeader(ZRPOS, 4096u);
-  ASSERT_TRUE(p.Expect(ZDATA));
-  const std::uint32_t acked = 4096 + static_cast<std::uint32_t>(p.Subpacket(&end).size());
-  p.wire.SendHexHeader(ZACK, acked);
-  ASSERT_TRUE(p.Expect(ZDATA));
-  for (std::uint32_t pos = acked; pos - acked < 32768;) {
-    pos += static_cast<std::uint32_t>(p.Subpacket(&end).size());
-    ASSERT_TRUE(end == kGotCrcG || end == kGotCrcQ) << end;
+// A receiver that lost the ZDATA header reads what follows as garbage and
+// says nothing, be it a full window or the end of the file and its ZEOF
+// (a ZEOF it cannot match is ignored). The wait for its confirmation is
+// reckoned from when our output has left, not from the connect speed
+// alone: at a nominal 38400 bit/s two windows take 17 s, and the wait for
+// an answer to ZEOF 14 s, more than a receiver's own timeout (the peer
+// here gives up after 14 s).
+TEST_F(ScriptPeerTest, SilentReceiverGetsUnconfirmedDataAgainSoon) {
+  for (const std::size_t size : {std::size_t{8} << 20, std::size_t{24000}}) {
+    SCOPED_TRACE(size);
+    TempDir dir;
+    WriteFile(dir / "S.DAT", RandomBytes(size, 10));
+    SocketPair sp;
+    auto run = StartSender(sp.fd[0], {dir / "S.DAT"});
+    Peer p(sp.fd[1]);
+    ASSERT_NO_FATAL_FAILURE(p.AcceptFromStart());
+    int end = 0;
+    p.wire.SendHexHeader(ZRPOS, 4096u);
+    ASSERT_TRUE(p.Expect(ZDATA));
+    const std::uint32_t acked = 4096 + static_cast<std::uint32_t>(p.Subpacket(&end).size());
+    p.wire.SendHexHeader(ZACK, acked);
+    ASSERT_TRUE(p.Expect(ZDATA));
+    for (std::uint32_t pos = acked; pos - acked < 32768 && end != kGotCrcE;) {
+      pos += static_cast<std::uint32_t>(p.Subpacket(&end).size());
+      ASSERT_TRUE(end == kGotCrcG || end == kGotCrcQ || end == kGotCrcE) << end;
+    }
+    if (end == kGotCrcE) ASSERT_EQ(p.wire.ReceiveHeader(), ZEOF);
+    ASSERT_EQ(p.wire.ReceiveHeader(), ZDATA);
+    EXPECT_EQ(p.wire.rxPos, acked);
+    p.wire.SendHexHeader(ZABORT, 0u);
+    const SenderRun r = run.get();
+    EXPECT_NE(r.messages.find("Timeout"), std::string::npos) << r.messages;
   }
-  ASSERT_EQ(p.wire.ReceiveHeader(), ZDATA);
-  EXPECT_EQ(p.wire.rxPos, acked);
-  p.wire.SendHexHeader(ZABORT, 0u);
-  const SenderRun r = run.get();
-  EXPECT_NE(r.messages.find("Timeout"), std::string::npos) << r.messages;
 }
 
 // Reads subpackets to the end of a stream, confirming where asked; the
