@@ -118,6 +118,8 @@ class Sender {
   int AwaitWindow();
   bool AwaitAnswerTo(std::uint64_t bytes);
   int QuickAnswer(int tries = 1);
+  void SendOverAndOut();
+  void AnswerRepeatedFin();
 
   Session& session_;
   SessionMessages messages_;

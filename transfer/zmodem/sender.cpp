@@ -571,14 +571,39 @@ void Sender::EndSession() {
     w.SendBinHeader(ZFIN, 0u);
     const int t = w.ReceiveHeader();
     if (t == ZFIN) {
-      w.line().PortFlowControl(kFlowRtsCts);
-      w.SendRaw("OO");
-      w.Flush();
-      w.line().PortFlowControl(kFlowRtsCtsXonRecv);
+      SendOverAndOut();
+      AnswerRepeatedFin();
       return;
     }
     if (t == ZABORT || t == ZCAN || t == kAborted || t == kTimeout) return;
   }
+}
+
+void Sender::SendOverAndOut() {
+  Wire& w = *wire_;
+  w.line().PortFlowControl(kFlowRtsCts);
+  w.SendRaw("OO");
+  w.Flush();
+  w.line().PortFlowControl(kFlowRtsCtsXonRecv);
+}
+
+// A receiver that did not get our "OO" intact (noise) sends its ZFIN again
+// at once, and one left without an answer ends with an error, its file
+// received or not. For a second, or until the receiver hangs up, a
+// repeated ZFIN gets its "OO" again.
+void Sender::AnswerRepeatedFin() {
+  Wire& w = *wire_;
+  const Deadline linger = Deadline::In(10);
+  const unsigned byteWait = w.byteTenths();
+  w.SetByteTenths(5);
+  while (!linger.Expired() && w.Carrier()) {
+    if (!w.InputWaiting()) {
+      w.line().PortWaitInput(linger);
+      continue;
+    }
+    if (w.ReceiveHeader() == ZFIN) SendOverAndOut();
+  }
+  w.SetByteTenths(byteWait);
 }
 
 }  // namespace vntx::transfer::zmodem

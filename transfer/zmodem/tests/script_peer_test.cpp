@@ -160,6 +160,28 @@ TEST_F(ScriptPeerTest, SenderFramesOfEmptyAndWholeKilobyteFiles) {
   EXPECT_EQ(r.shown, "Zmodem      ");
 }
 
+// A receiver that got our "OO" garbled asks with ZFIN again at once; left
+// without an answer it would end with an error.
+TEST_F(ScriptPeerTest, RepeatedFinGetsOverAndOutAgain) {
+  WriteFile(src / "E.DAT", "");
+  SocketPair sp;
+  auto run = StartSender(sp.fd[0], {src / "E.DAT"});
+  Peer p(sp.fd[1]);
+  ASSERT_NO_FATAL_FAILURE(p.AcceptFromStart());
+  int end = 0;
+  p.Subpacket(&end);
+  ASSERT_TRUE(p.Expect(ZEOF));
+  p.wire.SendHexHeader(ZRINIT, kFlags32);
+  ASSERT_TRUE(p.Expect(ZFIN));
+  for (int round = 0; round < 2; ++round) {
+    p.wire.SendHexHeader(ZFIN, 0u);
+    std::string oo;
+    for (int i = 0; i < 2; ++i) oo += static_cast<char>(p.wire.ReadPlain(20));
+    EXPECT_EQ(oo, "OO") << round;
+  }
+  EXPECT_TRUE(run.get().result.ok);
+}
+
 TEST_F(ScriptPeerTest, SenderGivesUpAfterTenRequestsForOnePosition) {
   WriteFile(src / "BIG.DAT", RandomBytes(2 << 20, 2));
   SocketPair sp;
