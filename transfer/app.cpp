@@ -94,16 +94,14 @@ void Upload(Session& s, const Request& req, std::vector<ResultLine>& done) {
 // The result file is rewritten whole, under a work name renamed into place,
 // at the start and after every completed file: whatever ends the run, even
 // a SIGKILL, the BBS finds a true list of what completed. A list that has
-// not changed since the last write is not written (and synced) again. The
-// empty list at the start lists nothing a crash could lose: it only has to
-// replace the request whole, and is not synced.
+// not changed since the last write is not written (and synced) again.
 class ResultFile {
  public:
   explicit ResultFile(std::string path) : path_(std::move(path)) {}
   void Write(const std::vector<ResultLine>& done, std::optional<std::uint32_t> seconds) {
     std::string text = ResultText(done, seconds);
     if (written_ && text == last_) return;
-    ReplaceFileAtomically(path_, text.data(), text.size(), !done.empty() || written_);
+    ReplaceFileAtomically(path_, text.data(), text.size());
     last_ = std::move(text);
     written_ = true;
   }

@@ -186,7 +186,7 @@ void SyncDirectoryOf(const std::string& path) {
   ::close(fd);
 }
 
-void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t len, bool durable) {
+void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t len) {
   if (IsNonRegularFile(path)) ThrowNotRegular(path);
   std::string tmp = path + ".$$$";
   // The work file is this function's own business: a failure removes it
@@ -201,7 +201,7 @@ void ReplaceFileAtomically(const std::string& path, const void* data, std::size_
       (void)::fchmod(f.fd(), old.st_mode & 07777);
     }
     f.WriteAt(0, data, len);
-    if (durable) f.Sync();
+    f.Sync();
   } catch (const DosError& e) {
     ::unlink(tmp.c_str());
     throw DosError(e.code(), path, e.detail());
@@ -211,7 +211,7 @@ void ReplaceFileAtomically(const std::string& path, const void* data, std::size_
     ::unlink(tmp.c_str());
     throw DosError(DosErrorFromErrno(err, true), path, std::strerror(err));
   }
-  if (durable) SyncDirectoryOf(path);
+  SyncDirectoryOf(path);
 }
 
 bool CreateFileIfMissing(const std::string& path, const void* data, std::size_t len) {

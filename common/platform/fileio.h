@@ -101,9 +101,8 @@ void WriteWholeFile(const std::string& path, const void* data, std::size_t len);
 // Writes a complete new file under a temporary name, syncs it and renames it
 // into place, so that readers see either the old or the new file. The new
 // file keeps the old one's permissions; after a failure the old file is
-// untouched and the temporary one gone. Without `durable` nothing is synced:
-// the swap is still whole for every reader, but a system crash may undo it.
-void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t len, bool durable = true);
+// untouched and the temporary one gone.
+void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t len);
 // Writes a complete new file only when nothing of that name exists: the
 // bytes go to a work name first and are linked into place, so that the name
 // shows either nothing or the whole file, and a file that appeared in the
