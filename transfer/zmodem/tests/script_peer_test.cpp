@@ -67,6 +67,12 @@ struct Peer {
     wire.SendHexHeader(ZRPOS, 0u);
     ASSERT_TRUE(Expect(ZDATA));
   }
+  // Asks a sender to go back to `pos`: its next stream starts there.
+  void AskFrom(std::uint32_t pos) {
+    wire.SendHexHeader(ZRPOS, pos);
+    ASSERT_TRUE(Expect(ZDATA));
+    ASSERT_EQ(wire.rxPos, pos);
+  }
   // Ends a session as a sender would.
   void Finish() {
     wire.SendBinHeader(ZFIN, 0u);
@@ -212,9 +218,7 @@ TEST_F(ScriptPeerTest, SubpacketsHalveOnResendAndGrowBack) {
   ASSERT_NO_FATAL_FAILURE(p.AcceptFromStart());
   int end = 0;
   EXPECT_EQ(p.Subpacket(&end).size(), 1024u);
-  p.wire.SendHexHeader(ZRPOS, 4096u);
-  ASSERT_TRUE(p.Expect(ZDATA));
-  EXPECT_EQ(p.wire.rxPos, 4096u);
+  ASSERT_NO_FATAL_FAILURE(p.AskFrom(4096));
   std::vector<std::size_t> sizes{p.Subpacket(&end).size()};
   EXPECT_EQ(end, kGotCrcW);
   p.wire.SendHexHeader(ZACK, 4608u);
@@ -247,9 +251,7 @@ TEST_F(ScriptPeerTest, AfterAResendOneSubpacketWaitsForItsConfirmation) {
   Peer p(sp.fd[1]);
   ASSERT_NO_FATAL_FAILURE(p.AcceptFromStart());
   int end = 0;
-  p.wire.SendHexHeader(ZRPOS, 2048u);
-  ASSERT_TRUE(p.Expect(ZDATA));
-  ASSERT_EQ(p.wire.rxPos, 2048u);
+  ASSERT_NO_FATAL_FAILURE(p.AskFrom(2048));
   EXPECT_EQ(p.Subpacket(&end).size(), 512u);
   EXPECT_EQ(end, kGotCrcW);
   // Nothing follows until the confirmation; silence sends it again, shorter.
@@ -276,8 +278,7 @@ TEST_F(ScriptPeerTest, AfterAResendTheStreamRunsInAWindow) {
   Peer p(sp.fd[1]);
   ASSERT_NO_FATAL_FAILURE(p.AcceptFromStart());
   int end = 0;
-  p.wire.SendHexHeader(ZRPOS, 4096u);
-  ASSERT_TRUE(p.Expect(ZDATA));
+  ASSERT_NO_FATAL_FAILURE(p.AskFrom(4096));
   const std::size_t first = p.Subpacket(&end).size();
   ASSERT_EQ(end, kGotCrcW);
   const std::uint32_t acked = 4096 + static_cast<std::uint32_t>(first);
@@ -324,8 +325,7 @@ TEST_F(ScriptPeerTest, SilentReceiverGetsUnconfirmedDataAgainSoon) {
     Peer p(sp.fd[1]);
     ASSERT_NO_FATAL_FAILURE(p.AcceptFromStart());
     int end = 0;
-    p.wire.SendHexHeader(ZRPOS, 4096u);
-    ASSERT_TRUE(p.Expect(ZDATA));
+    ASSERT_NO_FATAL_FAILURE(p.AskFrom(4096));
     const std::uint32_t acked = 4096 + static_cast<std::uint32_t>(p.Subpacket(&end).size());
     p.wire.SendHexHeader(ZACK, acked);
     ASSERT_TRUE(p.Expect(ZDATA));
@@ -376,9 +376,7 @@ TEST_F(ScriptPeerTest, GarbledAnswerToEndOfFileIsAnsweredWithData) {
     if (noisy) {
       int end = 0;
       p.Subpacket(&end);
-      p.wire.SendHexHeader(ZRPOS, 2048u);
-      ASSERT_TRUE(p.Expect(ZDATA));
-      ASSERT_EQ(p.wire.rxPos, 2048u);
+      ASSERT_NO_FATAL_FAILURE(p.AskFrom(2048));
       pos = 2048;
     }
     ASSERT_NO_FATAL_FAILURE(ReadStream(p, pos, acked));
