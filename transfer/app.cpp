@@ -1,11 +1,16 @@
 #include "transfer/app.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/doserror.h"
@@ -98,7 +103,37 @@ void Upload(Session& s, const Request& req, std::vector<ResultLine>& done) {
 class ResultFile {
  public:
   explicit ResultFile(std::string path) : path_(std::move(path)) {}
+  ~ResultFile() {
+    if (first_.joinable()) first_.join();
+  }
+  ResultFile(const ResultFile&) = delete;
+  ResultFile& operator=(const ResultFile&) = delete;
+
+  // The empty list replacing the request. Its sync may take milliseconds
+  // the caller would wait for, so it is written in the background while
+  // the session starts; every later write waits for it first, so no file
+  // is ever listed before it. Where the directory cannot be written in it
+  // is written here, and the failure stops the run before the transfer.
+  void Start(std::optional<std::uint32_t> seconds) {
+    std::filesystem::path dir = std::filesystem::path(path_).parent_path();
+    if (dir.empty()) dir = ".";
+    if (access(dir.c_str(), W_OK | X_OK) != 0) return Write({}, seconds);
+    last_ = ResultText({}, seconds);
+    written_ = true;
+    first_ = StartThreadWithoutSignals([this] {
+      try {
+        ReplaceFileAtomically(path_, last_.data(), last_.size());
+      } catch (...) {
+        firstFailure_ = std::current_exception();
+      }
+    });
+  }
+
   void Write(const std::vector<ResultLine>& done, std::optional<std::uint32_t> seconds) {
+    if (first_.joinable()) {
+      first_.join();
+      if (firstFailure_) std::rethrow_exception(std::exchange(firstFailure_, nullptr));
+    }
     std::string text = ResultText(done, seconds);
     if (written_ && text == last_) return;
     ReplaceFileAtomically(path_, text.data(), text.size());
@@ -110,6 +145,8 @@ class ResultFile {
   std::string path_;
   std::string last_;
   bool written_ = false;
+  std::thread first_;
+  std::exception_ptr firstFailure_;
 };
 
 }  // namespace
@@ -138,7 +175,7 @@ int FerrixMain(int argc, char** argv) {
     std::optional<std::uint32_t> noTime;
     if (req->upload) noTime = 0;
     ResultFile result(transferFile);
-    result.Write({}, noTime);
+    result.Start(noTime);
     // SIGTERM, SIGINT and SIGHUP (a hang-up when the caller's line is our
     // terminal) end the session as the sysop's ESC does.
     InstallCancelSignals();

@@ -1,20 +1,13 @@
 #include "transfer/datasync.h"
 
-#include <signal.h>
 #include <unistd.h>
+
+#include "transfer/signals.h"
 
 namespace vntx::transfer {
 
 void DataSync::Request() {
-  if (!worker_.joinable()) {
-    // The cancelling signals must reach the transfer's own thread, whose
-    // waits they interrupt: the worker starts with every signal blocked.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    worker_ = std::thread([this] { Loop(); });
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  }
+  if (!worker_.joinable()) worker_ = StartThreadWithoutSignals([this] { Loop(); });
   {
     std::lock_guard<std::mutex> lock(m_);
     wanted_ = true;

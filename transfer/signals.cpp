@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <initializer_list>
+#include <utility>
 
 namespace vntx::transfer {
 namespace {
@@ -34,5 +35,14 @@ void InstallCancelSignals() {
 bool CancelSignalled() { return gSignalled != 0; }
 
 void ClearCancelSignalForTests() { gSignalled = 0; }
+
+std::thread StartThreadWithoutSignals(std::function<void()> work) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  std::thread t(std::move(work));
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return t;
+}
 
 }  // namespace vntx::transfer

@@ -12,6 +12,9 @@
 // then it lists what completed.
 #pragma once
 
+#include <functional>
+#include <thread>
+
 namespace vntx::transfer {
 
 void InstallCancelSignals();
@@ -19,5 +22,9 @@ void InstallCancelSignals();
 bool CancelSignalled();
 // Tests only: forget an earlier signal.
 void ClearCancelSignalForTests();
+
+// A helper thread with every signal blocked: the cancelling signals must
+// reach the transfer's own thread, whose waits they interrupt.
+std::thread StartThreadWithoutSignals(std::function<void()> work);
 
 }  // namespace vntx::transfer
