@@ -5,8 +5,20 @@
 #include "transfer/signals.h"
 
 namespace vntx::transfer {
+namespace {
+
+// How much a file collects before a background sync is asked for.
+constexpr std::uint64_t kSyncStep = 4 << 20;
+
+}  // namespace
+
+void DataSync::Wrote(std::size_t n) {
+  unsynced_ += n;
+  if (unsynced_ >= kSyncStep) Request();
+}
 
 void DataSync::Request() {
+  unsynced_ = 0;
   if (!worker_.joinable()) worker_ = StartThreadWithoutSignals([this] { Loop(); });
   {
     std::lock_guard<std::mutex> lock(m_);
@@ -41,6 +53,7 @@ void DataSync::Stop() {
 
 bool DataSync::Finish() {
   Stop();
+  unsynced_ = 0;
   const bool ok = fdatasync(fd_) == 0 && !failed_;
   failed_ = false;
   return ok;

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +24,8 @@ class DataSync {
   DataSync(const DataSync&) = delete;
   DataSync& operator=(const DataSync&) = delete;
 
+  // Counts bytes written; every few megabytes asks for a sync. Never waits.
+  void Wrote(std::size_t n);
   // Asks for a sync of everything written so far; never waits. Requests
   // made while a sync runs fold into one more.
   void Request();
@@ -34,6 +38,7 @@ class DataSync {
   void Loop();
 
   int fd_;
+  std::uint64_t unsynced_ = 0;  // written since the last request
   std::mutex m_;
   std::condition_variable wake_;
   bool wanted_ = false, quit_ = false, failed_ = false;

@@ -47,9 +47,6 @@ std::string SingleUploadPath(const std::string& requestPath) {
 
 namespace {
 
-// How much a received file collects before a background sync is asked for.
-constexpr std::uint64_t kSyncStep = 4 << 20;
-
 OpenResult OpenRegular(const std::string& path, int flags, int* fdOut) {
   // O_NONBLOCK: a FIFO planted under the name must not stall the open.
   int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
@@ -72,10 +69,7 @@ OpenResult OpenRegular(const std::string& path, int flags, int* fdOut) {
 
 ReceiveFile::~ReceiveFile() { Close(); }
 
-void ReceiveFile::Opened() {
-  sync_ = std::make_unique<DataSync>(fd_);
-  unsynced_ = 0;
-}
+void ReceiveFile::Opened() { sync_ = std::make_unique<DataSync>(fd_); }
 
 void ReceiveFile::CloseFd() {
   sync_.reset();  // the worker is done with the descriptor before it goes
@@ -124,18 +118,12 @@ bool ReceiveFile::Write(const std::uint8_t* data, std::size_t n) {
     if (w <= 0) return false;
     done += static_cast<std::size_t>(w);
   }
-  unsynced_ += n;
-  if (unsynced_ >= kSyncStep) {
-    sync_->Request();
-    unsynced_ = 0;
-  }
+  sync_->Wrote(n);
   return true;
 }
 
 bool ReceiveFile::Sync() {
-  if (fd_ < 0) return false;
-  unsynced_ = 0;
-  return sync_->Finish();
+  return fd_ >= 0 && sync_->Finish();
 }
 
 void ReceiveFile::Close(std::optional<std::uint32_t> dosTime) {

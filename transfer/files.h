@@ -73,10 +73,8 @@ class ReceiveFile {
 
   int fd_ = -1;
   std::string path_;
-  // Syncs in the background while the transfer goes on, and the bytes
-  // written since the last request to it.
+  // Syncs in the background while the transfer goes on.
   std::unique_ptr<DataSync> sync_;
-  std::uint64_t unsynced_ = 0;
 };
 
 // A file being sent.

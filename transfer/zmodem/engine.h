@@ -113,6 +113,8 @@ class Sender {
   int StreamFrom();
   int AwaitAcknowledgement(std::uint32_t from);
   unsigned LineTenths(std::uint64_t bytes) const;
+  std::uint64_t AnswerBytes() const;
+  void TakeConfirmation(std::uint32_t pos);
   bool SeekTo(std::uint32_t pos);
   int TakeInput();
   int AwaitWindow();

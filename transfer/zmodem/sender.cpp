@@ -303,8 +303,13 @@ int Sender::TakeInput() {
     // stream goes back to the last confirmed position instead.
     if (t == kError || t == kTimeout) return TakeResend(ackedPos_);
     if (t != ZACK) return t;
-    if (w.rxPos > ackedPos_ && w.rxPos <= sendPos_) ackedPos_ = w.rxPos;
+    TakeConfirmation(w.rxPos);
   }
+}
+
+// A ZACK moves the window when it confirms more than before of what went out.
+void Sender::TakeConfirmation(std::uint32_t pos) {
+  if (pos > ackedPos_ && pos <= sendPos_) ackedPos_ = pos;
 }
 
 // The window is full: waits for a confirmation that moves it. Without one
@@ -337,7 +342,7 @@ bool Sender::AwaitAnswerTo(std::uint64_t bytes) {
   for (;;) {
     if (!drained && w.line().PortStatus().outputEmpty) {
       drained = true;
-      limit = Deadline::Earlier(whole, Deadline::In(LineTenths(kModemBuffer + 4ull * (length_ + 64))));
+      limit = Deadline::Earlier(whole, Deadline::In(LineTenths(kModemBuffer + AnswerBytes())));
     }
     if (w.WaitInput(drained ? static_cast<unsigned>((limit.RemainingMs() + 99) / 100) : 1)) return true;
     if (limit.Expired() || !w.CarrierCheap() || w.ConsoleCancelledCheap()) return false;
@@ -350,7 +355,7 @@ bool Sender::AwaitAnswerTo(std::uint64_t bytes) {
 int Sender::QuickAnswer(int tries) {
   Wire& w = *wire_;
   const unsigned byteWait = w.byteTenths();
-  w.SetByteTenths(LineTenths(4ull * (length_ + 64)));
+  w.SetByteTenths(LineTenths(AnswerBytes()));
   const int a = GetAnswer(tries, true, true);
   w.SetByteTenths(byteWait);
   return a;
@@ -362,7 +367,7 @@ int Sender::QuickAnswer(int tries) {
 // it goes out again, counted like a repeated request for that position.
 int Sender::AwaitAcknowledgement(std::uint32_t from) {
   Wire& w = *wire_;
-  const unsigned wait = LineTenths(4ull * (length_ + 64));
+  const unsigned wait = LineTenths(AnswerBytes());
   int a;
   for (;;) {
     if (!w.WaitInput(wait)) {
@@ -380,6 +385,10 @@ int Sender::AwaitAcknowledgement(std::uint32_t from) {
   }
   return a;
 }
+
+// What must cross the line before the answer to a subpacket can be back:
+// the subpacket, its frame and the answer, with room to spare.
+std::uint64_t Sender::AnswerBytes() const { return 4ull * (length_ + 64); }
 
 // The tenths `bytes` take at the connect speed, at least a second and at
 // most a minute. Waits for an answer pass what must cross the line before
@@ -456,7 +465,7 @@ int Sender::ConfirmEnd() {
       case ZRPOS:
         return a;
       case ZACK:
-        if (w.rxPos > ackedPos_ && w.rxPos <= sendPos_) ackedPos_ = w.rxPos;
+        TakeConfirmation(w.rxPos);
         send = !windowed_ || w.rxPos == sendPos_;
         break;
       case kError:

@@ -80,6 +80,14 @@ class Messages {
   virtual void Error(std::string_view first, std::string_view second) = 0;
 };
 
+// Messages that go nowhere: a wire driven where nobody watches (tests,
+// fuzzing).
+class NoMessages : public Messages {
+ public:
+  void Info(std::string_view, std::string_view) override {}
+  void Error(std::string_view, std::string_view) override {}
+};
+
 // Builds wire bytes. Kept apart from the line so that tests can look at
 // the exact bytes; `lastSent` carries the state of the CR rule.
 class Encoder {

@@ -10,58 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "transfer/line.h"
 #include "transfer/zmodem/crc.h"
+#include "transfer/zmodem/fuzz/bytes_line.h"
 #include "transfer/zmodem/wire.h"
 
-namespace {
-
 using namespace vntx::transfer;
-
-// Hands the bytes over in pieces of a fixed size.
-class PieceLine : public Line {
- public:
-  PieceLine(const std::string& d, std::size_t piece) : d_(d), piece_(piece) {}
-  PortStatusBits PortStatus() override {
-    PortStatusBits s;
-    s.dataWaiting = pos_ < d_.size();
-    s.outputRoom = s.outputEmpty = true;
-    s.carrier = true;
-    return s;
-  }
-  int ReadByteUntil(const Deadline&) override {
-    return pos_ < d_.size() ? static_cast<std::uint8_t>(d_[pos_++]) : -1;
-  }
-  bool PortSendByte(std::uint8_t) override { return true; }
-  std::size_t PortReadBlock(std::uint8_t* buf, std::size_t n) override { return PortReadAvailable(buf, n); }
-  std::size_t PortWriteBlock(const std::uint8_t*, std::size_t n) override { return n; }
-  std::size_t PortReadAvailable(std::uint8_t* buf, std::size_t n) override {
-    const std::size_t take = std::min({n, d_.size() - pos_, piece_});
-    std::memcpy(buf, d_.data() + pos_, take);
-    pos_ += take;
-    return take;
-  }
-  bool PortWaitInput(const Deadline&) override { return pos_ < d_.size(); }
-  bool PortWaitOutputEmpty(const Deadline&) override { return true; }
-  void PortPurgeInput() override {}
-  void PortPurgeOutput() override {}
-  void PortFlowControl(std::uint8_t) override {}
-  void PortBreak() override {}
-  void PortLowerDtr() override {}
-
- private:
-  const std::string& d_;
-  std::size_t piece_;
-  std::size_t pos_ = 0;
-};
-
-class Quiet : public zmodem::Messages {
- public:
-  void Info(std::string_view, std::string_view) override {}
-  void Error(std::string_view, std::string_view) override {}
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in, std::size_t size) {
   if (size < 4) return 0;
@@ -98,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in, std::size_t size) 
   enc.escapeControls = controls;
   enc.Subpacket(data, n, zmodem::kZcrcw, true, wire);
   wire += wire;  // a second one right behind: the decoder stops at the end
-  PieceLine line(wire, piece);
-  Quiet quiet;
+  zmodem::BytesLine line(reinterpret_cast<const std::uint8_t*>(wire.data()), wire.size(), piece);
+  zmodem::NoMessages quiet;
   zmodem::Wire w(line, quiet);
   w.rxCrc32 = true;
   std::vector<std::uint8_t> back(n + 1);

@@ -15,11 +15,6 @@ namespace {
 
 using namespace testing;
 
-struct Quiet : Messages {
-  void Info(std::string_view, std::string_view) override {}
-  void Error(std::string_view, std::string_view) override {}
-};
-
 // What a receiver offering 32-bit CRCs puts in its ZRINIT.
 constexpr std::uint8_t kFlags32[4] = {0, 0, 0, kCanFdx | kCanOvio | kCanFc32};
 
@@ -82,7 +77,7 @@ struct Peer {
   }
   int fd;
   std::unique_ptr<Line> line;
-  Quiet quiet;
+  NoMessages quiet;
   Wire wire;
 };
 
@@ -333,7 +328,9 @@ TEST_F(ScriptPeerTest, SilentReceiverGetsUnconfirmedDataAgainSoon) {
       pos += static_cast<std::uint32_t>(p.Subpacket(&end).size());
       ASSERT_TRUE(end == kGotCrcG || end == kGotCrcQ || end == kGotCrcE) << end;
     }
-    if (end == kGotCrcE) ASSERT_EQ(p.wire.ReceiveHeader(), ZEOF);
+    if (end == kGotCrcE) {
+      ASSERT_EQ(p.wire.ReceiveHeader(), ZEOF);
+    }
     ASSERT_EQ(p.wire.ReceiveHeader(), ZDATA);
     EXPECT_EQ(p.wire.rxPos, acked);
     p.wire.SendHexHeader(ZABORT, 0u);
